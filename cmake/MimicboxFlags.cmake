@@ -1,0 +1,26 @@
+# Compile flags shared by every target. The engine's results are reproduced bit for bit,
+# so floating-point contraction stays off and -ffast-math is never used.
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
+endif()
+set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+set(CMAKE_C_FLAGS_RELEASE "-O2")
+
+add_compile_options(-ffp-contract=off -Wall -Wextra)
+
+if(MB_SANITIZER STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(MB_SANITIZER STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT MB_SANITIZER STREQUAL "")
+  message(FATAL_ERROR "MB_SANITIZER must be address, thread or empty")
+endif()
+
+# Engine code hides everything but the exported C boundary.
+function(mb_engine_target target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

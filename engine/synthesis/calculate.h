@@ -1,0 +1,23 @@
+// The imitation calculation: match every source record against the target-voice database
+// (through the eight synthesis workers) and splice the chosen stretches of target voice.
+// Must not run twice at once: there is one set of workers and one set of scratch buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/spectrum_record.h"
+
+namespace mb {
+
+// Translates `n` source records of `source` (L samples) into `output` (at most 5,120,000
+// samples); outputLength receives the number written.
+void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* records, int32_t n,
+                     int16_t* output, int32_t& outputLength);
+
+// mb_sub_011: level, analyse and translate SVSamples into FVSamples.
+void MB_FV_Translate();
+
+// mb_sub_076: copy the eight equaliser gains (checked by the calculation, not here).
+void MB_FV_SetEQGains(const double* gains);
+
+}  // namespace mb
