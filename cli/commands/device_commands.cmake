@@ -1,0 +1,2 @@
+# devices, record, play, realtime
+target_sources(mimicbox PRIVATE ${CMAKE_CURRENT_LIST_DIR}/device_commands.cpp)
