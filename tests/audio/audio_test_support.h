@@ -108,4 +108,11 @@ inline wave::virtual_audio::Config PacedDevices(double speed) {
   return config;
 }
 
+// Virtual devices that never finish a buffer by themselves.
+inline wave::virtual_audio::Config HeldDevices() {
+  wave::virtual_audio::Config config;
+  config.pace = wave::virtual_audio::Pace::Held;
+  return config;
+}
+
 }  // namespace mb::test
