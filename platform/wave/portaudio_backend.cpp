@@ -34,8 +34,9 @@ bool InitialiseQuietly() {
   return ok;
 }
 
-// Frames per callback: small enough for a prompt device, large enough for a sound server.
-constexpr unsigned long kFramesPerCallback = 1024;
+// Frames per callback (93 ms): with smaller periods the pulse plugin underruns on a busy
+// machine and whole stretches of sound are lost.
+constexpr unsigned long kFramesPerCallback = 4096;
 
 class PortAudioStream final : public Stream {
  public:
