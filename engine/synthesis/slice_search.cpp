@@ -13,13 +13,16 @@ namespace {
 constexpr int32_t kSliceMargin = 8;
 constexpr int64_t kExclusionSamples = 4096;
 constexpr int32_t kMaxSliceRows = kTVSpectraCapacity / kWorkerCount + 1;
-constexpr int32_t kSeeds = 4;          // candidates with the smallest prefix, measured first
+constexpr int32_t kSeeds = 16;         // candidates with the smallest prefix, measured first
 constexpr int32_t kPrefetchRows = 48;  // how far ahead the index rows are fetched in order
 constexpr int32_t kPrefetchSurvivors = 6;
 constexpr int32_t kSurvivorLines = 6;  // cache lines of a surviving record fetched early
 
-// Per worker: the candidates met, in order, and the cost of their compact prefix.
+// Per worker, from preparing to finishing: the candidates met, in order, the cost of their
+// compact prefix and the exact distance of the seeds.
 struct SliceScratch {
+  int32_t count;
+  uint32_t seed;
   int32_t rows[kMaxSliceRows];
   uint32_t prefix[kMaxSliceRows];
 };
@@ -84,6 +87,10 @@ void ComputePrefixes(const SearchRequest& request, const DistanceKernel& kernel,
   }
 }
 
+bool IsStandard(const SearchRequest& request) {
+  return request.bandCount == kBandsPerFrame && request.shift == 0;
+}
+
 uint32_t Distance(const SearchRequest& request, bool standard, const DistanceKernel& kernel,
                   int32_t row, uint32_t prefix, uint32_t threshold) {
   const uint16_t* target = TVSpectra[row].bands;
@@ -97,14 +104,19 @@ uint32_t SeedBound(const SearchRequest& request, const DistanceKernel& kernel,
                    const int32_t* rows, const uint32_t* prefix, int32_t count) {
   int32_t seeds[kSeeds];
   int32_t seedCount = 0;
+  int32_t worst = 0;  // the seed with the largest prefix, replaced first
+  auto findWorst = [&] {
+    worst = 0;
+    for (int32_t s = 1; s < seedCount; ++s)
+      if (prefix[seeds[s]] > prefix[seeds[worst]]) worst = s;
+  };
   for (int32_t c = 0; c < count; ++c) {
     if (seedCount < kSeeds) {
       seeds[seedCount++] = c;
-    } else {
-      int32_t worst = 0;
-      for (int32_t s = 1; s < kSeeds; ++s)
-        if (prefix[seeds[s]] > prefix[seeds[worst]]) worst = s;
-      if (prefix[c] < prefix[seeds[worst]]) seeds[worst] = c;
+      findWorst();
+    } else if (prefix[c] < prefix[seeds[worst]]) {
+      seeds[worst] = c;
+      findWorst();
     }
   }
   uint32_t bound = kNoDistance;
@@ -131,23 +143,30 @@ int64_t MB_NextStride(int32_t quality, uint32_t& state) {
   return std::max<int64_t>(static_cast<int64_t>(std::floor(quotient)) - 1, 1);
 }
 
-SearchResult MB_SearchSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
-                            MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
+                     MatchContext::SharedBest* board, const DistanceKernel& kernel) {
   const SliceBounds slice = MB_WorkerSlice(worker, request.recordCount);
-  const bool standard = request.bandCount == kBandsPerFrame && request.shift == 0;
+  const bool standard = IsStandard(request);
   SliceScratch& scratch = gScratch[worker];
-  const int32_t count = GatherCandidates(request, slice, standard, stepState, scratch.rows);
-  const int32_t* rows = scratch.rows;
-  uint32_t* prefix = scratch.prefix;
-
-  uint32_t seed = kNoDistance;
+  scratch.count = GatherCandidates(request, slice, standard, stepState, scratch.rows);
+  scratch.seed = kNoDistance;
   if (standard) {
-    ComputePrefixes(request, kernel, rows, count, prefix);
-    seed = SeedBound(request, kernel, rows, prefix, count);
-    Publish(worker, seed, board);
+    ComputePrefixes(request, kernel, scratch.rows, scratch.count, scratch.prefix);
+    scratch.seed = SeedBound(request, kernel, scratch.rows, scratch.prefix, scratch.count);
+    Publish(worker, scratch.seed, board);
   } else {
-    std::fill_n(prefix, count, 0u);
+    std::fill_n(scratch.prefix, scratch.count, 0u);
   }
+}
+
+SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
+                            MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+  const bool standard = IsStandard(request);
+  const SliceScratch& scratch = gScratch[worker];
+  const int32_t count = scratch.count;
+  const int32_t* rows = scratch.rows;
+  const uint32_t* prefix = scratch.prefix;
+  const uint32_t seed = scratch.seed;
 
   // Every candidate in the order met; the distance is measured only while the prefix leaves
   // a chance. Survivors are fetched a few ahead.
@@ -169,6 +188,12 @@ SearchResult MB_SearchSlice(int32_t worker, const SearchRequest& request, uint32
     Publish(worker, distance, board);
   }
   return best;
+}
+
+SearchResult MB_SearchSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
+                            MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+  MB_PrepareSlice(worker, request, stepState, board, kernel);
+  return MB_FinishSlice(worker, request, board, kernel);
 }
 
 }  // namespace mb
