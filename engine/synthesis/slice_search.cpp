@@ -78,7 +78,7 @@ void ComputePrefixes(const SearchRequest& request, const DistanceKernel& kernel,
   constexpr int32_t kBlock = 16;
   const uint16_t* bands = MB_SearchIndexBands();
   for (int32_t c = 0; c < count; c += kBlock) {
-    const int32_t ahead = std::min(c + kPrefetchRows, count) ;
+    const int32_t ahead = std::min(c + kPrefetchRows, count);
     for (int32_t p = std::min(c + kPrefetchRows - kBlock, count); p < ahead; ++p) {
       Prefetch(bands + static_cast<int64_t>(rows[p]) * kPrefixWords);
       Prefetch(bands + static_cast<int64_t>(rows[p]) * kPrefixWords + 32);
