@@ -49,11 +49,13 @@ struct SearchResult {
 // over all eight workers is the same. The search index must be current for the slice when
 // the standard layout (C = 564, S = 0) is searched. One search per worker index at a time.
 //
-// Prepare: gathers the candidates in the order met (strides drawn here), measures their
-// compact prefix and the exact distance of the few with the smallest, and publishes it.
+// Prepare: gathers the candidates in the order met (strides drawn here), takes their first
+// bound from the search index and the exact distance of the few with the smallest, and
+// publishes it.
 void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
                      MatchContext::SharedBest* board, const DistanceKernel& kernel);
-// Finish: walks the prepared candidates in order and returns the best (first met on ties).
+// Finish: walks the prepared candidates in order (second bound, then the record itself while
+// a chance is left) and returns the best (first met on ties).
 SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
                             MatchContext::SharedBest* board, const DistanceKernel& kernel);
 // Both steps at once.
