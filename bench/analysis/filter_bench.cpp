@@ -34,8 +34,9 @@ bool UseLevel(benchmark::State& state) {
 void BM_HighPass50(benchmark::State& state) {
   if (!UseLevel(state)) return;
   std::vector<int16_t> out(kSamples);
+  const std::vector<int16_t>& voice = Voice();  // made before the timing
   for (auto _ : state) {
-    MB_HighPass(Voice().data(), kSamples, out.data(), 50, nullptr);
+    MB_HighPass(voice.data(), kSamples, out.data(), 50, nullptr);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
@@ -44,8 +45,9 @@ BENCHMARK(BM_HighPass50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_HighPass50Oracle(benchmark::State& state) {
   std::vector<int16_t> out(kSamples);
+  const std::vector<int16_t>& voice = Voice();  // made before the timing
   for (auto _ : state) {
-    oracle::HighPass(Voice().data(), kSamples, out.data(), 50);
+    oracle::HighPass(voice.data(), kSamples, out.data(), 50);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
@@ -55,8 +57,9 @@ BENCHMARK(BM_HighPass50Oracle)->Unit(benchmark::kMillisecond);
 void BM_LowPass(benchmark::State& state) {
   if (!UseLevel(state)) return;
   std::vector<int16_t> out(kSamples);
+  const std::vector<int16_t>& voice = Voice();  // made before the timing
   for (auto _ : state) {
-    MB_TV_LowPass(Voice().data(), kSamples, out.data());
+    MB_TV_LowPass(voice.data(), kSamples, out.data());
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
@@ -65,8 +68,9 @@ BENCHMARK(BM_LowPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_LowPassOracle(benchmark::State& state) {
   std::vector<int16_t> out(kSamples);
+  const std::vector<int16_t>& voice = Voice();  // made before the timing
   for (auto _ : state) {
-    oracle::LowPass(Voice().data(), kSamples, out.data());
+    oracle::LowPass(voice.data(), kSamples, out.data());
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * kSamples);

@@ -32,8 +32,9 @@ void BM_FrameKernel(benchmark::State& state) {
   MB_SetSimdLevelForTesting(level);
   auto work = std::make_unique<FrameWork>();
   SpectrumRecord record{};
+  const std::vector<int16_t>& voice = Voice();  // made before the timing
   for (auto _ : state) {
-    for (int32_t f = 0; f < kFrames; ++f) MB_GetFrameBands(Voice().data() + f * kStep, 2048, record, 0, *work);
+    for (int32_t f = 0; f < kFrames; ++f) MB_GetFrameBands(voice.data() + f * kStep, 2048, record, 0, *work);
     benchmark::DoNotOptimize(record);
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
@@ -44,8 +45,9 @@ BENCHMARK(BM_FrameKernel)->Arg(0)->Arg(1)->Arg(2);
 void BM_FrameOracle(benchmark::State& state) {
   auto work = std::make_unique<oracle::FrameWork>();
   SpectrumRecord record{};
+  const std::vector<int16_t>& voice = Voice();  // made before the timing
   for (auto _ : state) {
-    for (int32_t f = 0; f < kFrames; ++f) oracle::GetFrameBands(Voice().data() + f * kStep, 2048, record, 0, *work);
+    for (int32_t f = 0; f < kFrames; ++f) oracle::GetFrameBands(voice.data() + f * kStep, 2048, record, 0, *work);
     benchmark::DoNotOptimize(record);
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
@@ -55,8 +57,9 @@ BENCHMARK(BM_FrameOracle);
 void BM_FramePeerFftw(benchmark::State& state) {
   bench::FftwPeer peer;
   uint16_t bands[564];
+  const std::vector<int16_t>& voice = Voice();  // made before the timing
   for (auto _ : state) {
-    for (int32_t f = 0; f < kFrames; ++f) peer.FrameBands(Voice().data() + f * kStep, bands);
+    for (int32_t f = 0; f < kFrames; ++f) peer.FrameBands(voice.data() + f * kStep, bands);
     benchmark::DoNotOptimize(bands);
   }
   state.SetItemsProcessed(state.iterations() * kFrames);

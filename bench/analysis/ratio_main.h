@@ -18,25 +18,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   // Prints numerator / denominator for every pair whose two figures were measured.
   void PrintRatios(const std::vector<std::pair<std::string, std::string>>& pairs) const {
-    std::printf("\nRatios of real time, measured in this run:\n");
+    // Wall-clock ratios suffer most from other load; the calling thread's CPU time ratios
+    // hold for single-threaded work.
+    std::printf("\nRatios measured in this run (real time, CPU time of the calling thread):\n");
     for (const auto& [numerator, denominator] : pairs) {
-      const auto n = seconds_.find(numerator);
-      const auto d = seconds_.find(denominator);
-      if (n == seconds_.end() || d == seconds_.end()) continue;
-      std::printf("  %-44s / %-44s = %8.3f\n", numerator.c_str(), denominator.c_str(),
-                  n->second / d->second);
+      const auto n = times_.find(numerator);
+      const auto d = times_.find(denominator);
+      if (n == times_.end() || d == times_.end()) continue;
+      std::printf("  %-40s / %-40s = %8.3f  %8.3f\n", numerator.c_str(), denominator.c_str(),
+                  n->second.first / d->second.first, n->second.second / d->second.second);
     }
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  std::map<std::string, std::pair<double, double>> times_;  // real, CPU
 };
 
 inline int RunWithRatios(int argc, char** argv,
