@@ -147,6 +147,16 @@ TEST_F(DatabaseBuild, BuildRunsTheStepsAndRefusesASecondTime) {
   EXPECT_TRUE(recorder.All().empty());
 }
 
+TEST_F(DatabaseBuild, ARecordingTooShortForAnyRecordStillBuilds) {
+  TVSampleCount = 3000;
+  FillSpeechLike(TVSamples, 3000);
+  TVMeanLevel = 55;
+  EXPECT_TRUE(mb_sub_046(true, true));
+  EXPECT_EQ(TVSpectraCount, 0);
+  EXPECT_EQ(TVMeanLevel, 0);
+  EXPECT_EQ(recorder.All().back(), test::Report(100, 100, "MB_TV_HighPass_ProgressCallBackProc"));
+}
+
 TEST_F(DatabaseBuild, AWorkerThatCannotStartFailsTheBuildCleanly) {
   TVSampleCount = 100'000;
   FillSpeechLike(TVSamples, 100'000);
