@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/analysis/frame_kernels.h"
+#include "engine/analysis/simd_level.h"
+
 namespace mb {
 
-FrameWork::FrameWork() { MB_BuildBitReverseTable(bitReverse); }
+namespace {
 
-void MB_BuildBitReverseTable(int32_t table[kFFTSize]) {
+FrameTables BuildTables() {
+  FrameTables t{};
   const int bits = static_cast<int>(std::log10(2048.0) / std::log10(2.0));
   for (int32_t i = 0; i < kFFTSize; ++i) {
     int32_t r = 0;
@@ -16,72 +20,73 @@ void MB_BuildBitReverseTable(int32_t table[kFFTSize]) {
       r = 2 * r + x % 2;
       x /= 2;
     }
-    table[i] = r;
+    t.bitReverse[i] = r;
   }
-}
-
-void MB_FFT(const int32_t table[kFFTSize], const double* inReal, const double* inImag,
-            double* outReal, double* outImag) {
-  for (int32_t i = 0; i < kFFTSize; ++i) {
-    outReal[table[i]] = inReal[i];
-    outImag[table[i]] = inImag[i];
+  for (int32_t j = 0; j < kFFTSize; ++j) {
+    const double c = std::cos((j * 6.283185307179586) / 2047.0);
+    t.window[j] = 0.54 - c * 0.46;
   }
   for (int32_t L = 2; L <= kFFTSize; L *= 2) {
     const int32_t h = L / 2;
-    // One digit short of 2*pi, as the stored databases were made with it.
+    // One digit short of 2*pi: the stored databases were made with it.
     const double theta = 6.28318530717958 / L;
     const double s = std::sin(theta * 0.5);
     const double alpha = (s + s) * s;
     const double beta = std::sin(theta);
-    for (int32_t g = 0; g < kFFTSize; g += L) {
-      double wr = 1.0;
-      double wi = 0.0;
-      for (int32_t j = 0; j < h; ++j) {
-        const int32_t p = g + j;
-        const int32_t q = p + h;
-        const double tr = outReal[q] * wr - outImag[q] * wi;
-        const double ti = outReal[q] * wi + outImag[q] * wr;
-        outReal[q] = outReal[p] - tr;
-        outImag[q] = outImag[p] - ti;
-        outReal[p] = outReal[p] + tr;
-        outImag[p] = outImag[p] + ti;
-        const double nextWr = wr - (wi * beta + wr * alpha);
-        const double nextWi = wi - (wi * alpha - wr * beta);
-        wr = nextWr;
-        wi = nextWi;
-      }
+    double wr = 1.0;
+    double wi = 0.0;
+    for (int32_t j = 0; j < h; ++j) {
+      t.twiddleReal[h + j] = wr;
+      t.twiddleImag[h + j] = wi;
+      const double nextWr = wr - (wi * beta + wr * alpha);
+      const double nextWi = wi - (wi * alpha - wr * beta);
+      wr = nextWr;
+      wi = nextWi;
     }
   }
+  return t;
+}
+
+}  // namespace
+
+const FrameTables& MB_GetFrameTables() {
+  static const FrameTables tables = BuildTables();
+  return tables;
 }
 
 void MB_GetFrameBands(const int16_t* frame, int32_t available, SpectrumRecord& record,
                       int32_t half, FrameWork& work) {
-  for (int32_t j = 0; j < kFFTSize; ++j) {
-    work.inReal[j] = j < available ? static_cast<double>(frame[j]) : 0.0;
-    work.inImag[j] = 0.0;
+  const int16_t* samples = frame;
+  if (available < kFFTSize) {
+    const int32_t copied = std::max(available, 0);
+    std::copy_n(frame, copied, work.padded);
+    std::fill(work.padded + copied, work.padded + kFFTSize, int16_t{0});
+    samples = work.padded;
   }
-  for (int32_t j = 0; j < kFFTSize; ++j) {
-    const double c = std::cos((j * 6.283185307179586) / 2047.0);
-    work.inReal[j] = (0.54 - c * 0.46) * work.inReal[j];
-  }
-  MB_FFT(work.bitReverse, work.inReal, work.inImag, work.outReal, work.outImag);
-
-  auto magnitude = [&work](int32_t k) {
-    const double power = work.outImag[k] * work.outImag[k] + work.outReal[k] * work.outReal[k];
-    return static_cast<int32_t>(std::sqrt(power) * 0.00390625);
-  };
   uint16_t* bands = record.bands + half * kHalfStride;
-  int32_t n = 0;
-  // The last band reaches past bin 1024 into the mirror half (bins 1022 … 1031).
-  for (int32_t k = 0; k < 1024;) {
-    const int32_t width = k < 512 ? 1 : 10;
-    int32_t value = 0;
-    for (int32_t b = k; b < k + width; ++b) value = std::max(value, magnitude(b));
-    bands[n] = static_cast<uint16_t>(std::min(value, 65535));
-    ++n;
-    k += width;
+  switch (MB_ActiveSimdLevel()) {
+    case SimdLevel::kAVX512:
+      avx512::FrameBands(samples, bands, work);
+      break;
+    case SimdLevel::kAVX2:
+      avx2::FrameBands(samples, bands, work);
+      break;
+    case SimdLevel::kPortable:
+      portable::FrameBands(samples, bands, work);
+      break;
   }
   record.bandCount = kBandsPerFrame;
+}
+
+void MB_FrameBinPowersForTesting(const FrameWork& work, double power[kBandBins]) {
+  switch (MB_ActiveSimdLevel()) {
+    case SimdLevel::kAVX512:
+      return avx512::BinPowers(work, power);
+    case SimdLevel::kAVX2:
+      return avx2::BinPowers(work, power);
+    case SimdLevel::kPortable:
+      return portable::BinPowers(work, power);
+  }
 }
 
 }  // namespace mb
