@@ -1,0 +1,330 @@
+// The Qt window under the offscreen platform, driven by clicks against the fake engine.
+// Screenshots of both windows are written into the build folder for looking at the layout.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "frontend/qt/application_look.h"
+#include "frontend/qt/form1.h"
+#include "frontend/qt/form_websites.h"
+#include "tests/frontend/fakes.h"
+#include "tests/frontend/frontend_files.h"
+
+namespace quill {
+namespace {
+
+using test::FakeEngine;
+using test::FrontendFiles;
+
+QApplication& App() {
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "frontend_window_test";
+    static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// Runs the event loop until `done` holds; false if it does not within ten seconds.
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// Answers the next modal window of type W with `answer`, once it is shown.
+template <typename W>
+void AnswerNextModal(std::function<void(W*)> answer) {
+  auto* poll = new QTimer(&App());
+  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    if (auto* modal = qobject_cast<W*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      answer(modal);
+    }
+  });
+  poll->start(5);
+}
+
+struct SeenBox {
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+void AnswerNextBox(SeenBox& seen) {
+  AnswerNextModal<QMessageBox>([&seen](QMessageBox* box) {
+    seen = {box->text(), box->windowTitle(), box->icon()};
+    box->accept();
+  });
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  WindowTest() {
+    App();
+    engine.blockUntilStopped = true;
+  }
+  ~WindowTest() override {
+    engine.StopRecording();
+    engine.StopPlaying();
+    WaitUntil([this] { return !form || form->controller().state().FVMode == Idle; });
+  }
+
+  void Open() {
+    form = std::make_unique<Form1>(engine, [](bool) { return std::vector<std::string>{"Default", "Headset (USB)"}; },
+                                   files.data());
+    form->show();
+  }
+  template <typename W = QPushButton>
+  W* Control(const char* name) {
+    W* widget = form->findChild<W*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QString Status() { return Control<QLabel>("textBox1")->text(); }
+  bool Loaded() { return Control("button2")->isEnabled(); }
+  void Click(const char* name) {
+    QPushButton* button = Control(name);
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  bool Shows(const char* name, const char* caption, bool enabled = true) {
+    return WaitUntil([&] { return Control(name)->text() == caption && Control(name)->isEnabled() == enabled; });
+  }
+
+  FrontendFiles files{true};
+  FakeEngine engine;
+  std::unique_ptr<Form1> form;
+};
+
+TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork) {
+  engine.databaseLoads = false;
+  engine.targetReadable = true;
+  engine.buildSucceeds = true;
+  Open();
+  EXPECT_EQ(form->windowTitle(), "Dorian Harlow Mimicbox - Version 2.3");
+  EXPECT_EQ(Status(), "Please wait...");
+  for (const char* name : {"button1", "button2", "button3", "button5", "button6", "button8", "button9", "EQPlusButton",
+                           "EQMinusButton"}) {
+    EXPECT_FALSE(Control(name)->isEnabled()) << name;
+  }
+  for (int k = 1; k <= 8; ++k) EXPECT_FALSE(Control<QSlider>(("trackBar" + std::to_string(k)).c_str())->isEnabled());
+  for (const char* name : {"comboBox1", "comboBox2", "comboBox3", "comboBox4"}) EXPECT_TRUE(Control<QComboBox>(name)->isEnabled());
+  for (const char* name : {"button4", "button7"}) EXPECT_TRUE(Control(name)->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>("checkBox1")->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>("radioButton1")->isChecked());
+
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  EXPECT_TRUE(Control("button1")->isEnabled());
+  EXPECT_FALSE(Control("button3")->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; }));
+  const auto calls = engine.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "046"), calls.end()) << "the database was built";
+}
+
+TEST_F(WindowTest, TheHighQualityPathByClicks) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  Click("button2");
+  ASSERT_TRUE(Shows("button2", "Stop"));
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Recording Volume: 85 %"; }));
+  EXPECT_EQ(Control<QLabel>("textBox1")->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  EXPECT_FALSE(Control<QComboBox>("comboBox2")->isEnabled());
+  Click("button2");
+  ASSERT_TRUE(Shows("button3", "Translate"));
+
+  Click("button3");
+  ASSERT_TRUE(Shows("button5", "Play"));
+  EXPECT_TRUE(Control("button6")->isEnabled());
+  Click("button5");
+  ASSERT_TRUE(Shows("button5", "Stop"));
+  Click("button5");
+  ASSERT_TRUE(Shows("button5", "Play"));
+
+  const std::string typed = (files.program() / "result").string();
+  AnswerNextModal<QFileDialog>([this](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"Uncompressed audio file (*.wav)"});
+    dialog->setDirectory(QString::fromStdString(files.program().string()));
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, "result");  // typed without an extension
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  SeenBox seen;
+  AnswerNextBox(seen);
+  Click("button6");
+  ASSERT_TRUE(WaitUntil([&] { return !seen.text.isEmpty(); }));
+  EXPECT_EQ(seen.text, "File has been written.");
+  EXPECT_EQ(seen.title, "Saving successful");
+  EXPECT_EQ(seen.icon, QMessageBox::Information);
+  EXPECT_GT(std::filesystem::file_size(typed + ".wav"), 0u);
+  const auto calls = engine.Calls();
+  EXPECT_EQ(calls.back(), "075 " + typed + ".wav");
+}
+
+TEST_F(WindowTest, RealTimeStartAndStopEnableReplayAndItsSave) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  EXPECT_FALSE(Control("button8")->isEnabled());
+  Click("button1");
+  ASSERT_TRUE(Shows("button1", "Stop"));
+  EXPECT_FALSE(Control("button2")->isEnabled());
+  Click("button1");
+  ASSERT_TRUE(Shows("button8", "Replay"));
+  EXPECT_TRUE(Control("button9")->isEnabled());
+  EXPECT_TRUE(Control("button2")->isEnabled());
+}
+
+TEST_F(WindowTest, TheEqualiserPanelSendsGainsAndSwitchesProfiles) {
+  Open();
+  QCheckBox* lock = Control<QCheckBox>("checkBox1");
+  QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(5, lock->height() / 2));
+  EXPECT_TRUE(Control<QSlider>("trackBar8")->isEnabled());
+  Click("EQPlusButton");
+  EXPECT_EQ(Control<QSlider>("trackBar1")->value(), 7);
+  ASSERT_TRUE(engine.LastGains().has_value());
+  EXPECT_NEAR((*engine.LastGains())[0], 1.3837252134, 1e-10);
+
+  QRadioButton* second = Control<QRadioButton>("radioButton2");
+  QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, second->height() / 2));
+  EXPECT_TRUE(second->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>("radioButton1")->isChecked());
+  EXPECT_EQ(Control<QSlider>("trackBar8")->value(), 8);
+  EXPECT_TRUE(lock->isChecked());
+  EXPECT_FALSE(Control<QSlider>("trackBar8")->isEnabled());
+  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQProfile1.txt"))[0], "eq_value_0=7");
+
+  SeenBox seen;
+  AnswerNextBox(seen);
+  Click("button7");
+  EXPECT_EQ(seen.title, "Info about Equalizer");
+  EXPECT_TRUE(seen.text.endsWith("If the sliders are disabled, uncheck the 'Lock' check box."));
+}
+
+TEST_F(WindowTest, ClosingSavesTheSettingsWhileAnOperationRuns) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  Control<QComboBox>("comboBox4")->setCurrentIndex(1);
+  Click("button2");
+  ASSERT_TRUE(Shows("button2", "Stop"));
+  bool closed = false;
+  QObject::connect(form.get(), &Form1::closed, [&closed] { closed = true; });
+  form->close();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
+            (std::vector<std::string>{"InputDevice=Default", "OutputDevice=Headset", "HQCalcQuality=10",
+                                      "RTCalcQuality=30"}));
+  EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
+}
+
+TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
+  Open();
+  const LayoutScale scale(form->font());
+  EXPECT_NEAR(scale.x(), 1.0, 0.1) << "Liberation Sans stands in for the design font";
+  EXPECT_NEAR(scale.y(), 1.0, 0.1);
+  EXPECT_EQ(form->size(), scale(0, 0, 600, 537).size());
+  const std::pair<const char*, QRect> places[] = {
+      {"groupBox2", scale(5, 105, 585, 95)},   {"button3", scale(370, 25, 105, 60)},
+      {"comboBox1", scale(90, 45, 155, 21)},   {"textBox1", scale(75, 310, 380, 60)},
+      {"button4", scale(470, 335, 120, 30)},   {"trackBar8", scale(72 + 48 * 7, 384, 45, 136)},
+      {"EQMinusButton", scale(8, 472, 32, 40)}, {"button7", scale(472, 488, 104, 32)},
+  };
+  for (const auto& [name, rect] : places) EXPECT_EQ(Control<QWidget>(name)->geometry(), rect) << name;
+  EXPECT_EQ(Control("button4")->text(), "   More         Apps...");
+  EXPECT_EQ(Control<QGroupBox>("groupBox3")->title(), "Realtime-Imitation");
+  EXPECT_EQ(Control<QComboBox>("comboBox2")->count(), 13);
+  EXPECT_EQ(Control<QComboBox>("comboBox1")->count(), 24);
+  EXPECT_EQ(Control<QComboBox>("comboBox2")->currentText(), "10 ");
+  EXPECT_EQ(Control<QComboBox>("comboBox1")->currentText(), "30 ");
+  EXPECT_EQ(Control<QComboBox>("comboBox3")->itemText(1).toStdString(), "Headset") << "shortened";
+  EXPECT_EQ(Control<QWidget>("button9")->toolTip(), "Saves up to the first 30 minutes of the latest real-time imitation");
+  EXPECT_EQ(Control<QWidget>("textBox1")->toolTipDuration(), 25000);
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 100);
+  EXPECT_EQ(QFontInfo(Control<QLabel>("textBox1")->font()).family(), "Liberation Sans");
+
+  std::vector<QString> order;
+  QWidget* at = Control<QWidget>("button4");
+  for (int i = 0; i < 27; ++i, at = at->nextInFocusChain()) {
+    while (at->focusPolicy() == Qt::NoFocus) at = at->nextInFocusChain();
+    order.push_back(at->objectName());
+  }
+  const std::vector<QString> expected = {
+      "button4",   "comboBox3", "comboBox4", "comboBox2",    "button2",       "button3",   "button5",
+      "button6",   "comboBox1", "button1",   "button8",      "button9",       "checkBox1", "EQPlusButton",
+      "EQMinusButton", "trackBar1", "trackBar2", "trackBar3", "trackBar4", "trackBar5", "trackBar6",
+      "trackBar7", "trackBar8", "radioButton1", "radioButton2", "radioButton3", "button7"};
+  EXPECT_EQ(order, expected);
+}
+
+class LinkCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST_F(WindowTest, FurtherProjectsLinksOpenTheGuidePages) {
+  Open();
+  FormWebsites websites(form.get());
+  websites.show();
+  EXPECT_EQ(websites.windowTitle(), "Info");
+  EXPECT_EQ(websites.size(), LayoutScale(websites.font())(0, 0, 709, 591).size());
+  EXPECT_EQ(websites.findChild<QLabel*>("label3")->text(), "Further voices available");
+  EXPECT_EQ(QFontInfo(websites.findChild<QLabel*>("label1")->font()).family(), "Liberation Sans");
+
+  LinkCatcher catcher;
+  QDesktopServices::setUrlHandler("file", &catcher, "Open");
+  for (int link = 1; link <= 5; ++link) {
+    QLabel* label = websites.findChild<QLabel*>(("linkLabel" + std::to_string(link)).c_str());
+    ASSERT_NE(label, nullptr);
+    emit label->linkActivated("#");
+  }
+  QDesktopServices::unsetUrlHandler("file");
+  ASSERT_EQ(catcher.opened.size(), 5);
+  const char* pages[] = {"index.html", "equaliser.html", "own-voice.html", "command-line.html", "source.html"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(catcher.opened[i].toLocalFile().endsWith(QString("/guide/") + pages[i])) << i;
+    EXPECT_TRUE(std::filesystem::exists(catcher.opened[i].toLocalFile().toStdString())) << pages[i];
+  }
+}
+
+TEST_F(WindowTest, WritesScreenshotsOfBothWindows) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; }));
+  const std::string folder = MB_ARTEFACT_DIR;
+  EXPECT_TRUE(form->grab().save(QString::fromStdString(folder + "/quill2-main-window.png")));
+  FormWebsites websites(form.get());
+  websites.show();
+  EXPECT_TRUE(websites.grab().save(QString::fromStdString(folder + "/quill2-further-projects.png")));
+}
+
+}  // namespace
+}  // namespace quill
+
+#include "window_test.moc"
