@@ -28,6 +28,11 @@
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/frontend_files.h"
 
+// LeakSanitizer: fontconfig, loaded by Qt for the fonts, keeps its configuration and font
+// patterns until FcFini(), which Qt never calls at exit; those blocks are reported as leaks.
+// Only fontconfig's own allocations are excused, and only in this test program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace quill {
 namespace {
 
