@@ -50,7 +50,9 @@ void QtDialogs::ShowMessage(const MessageBoxText& box) {
   QMetaObject::invokeMethod(qApp, [&box, &closed] {
     QMessageBox* message = MakeBox(box, nullptr);
     message->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(message, &QMessageBox::finished, [&closed] { closed.set_value(); });
+    message->setWindowModality(Qt::NonModal);  // the window keeps working meanwhile
+    QObject::connect(message, &QMessageBox::finished, message, [&closed] { closed.set_value(); },
+                     Qt::SingleShotConnection);
     message->show();
   });
   closed.get_future().wait();

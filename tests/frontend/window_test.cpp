@@ -93,10 +93,16 @@ class WindowTest : public testing::Test {
     App();
     engine.blockUntilStopped = true;
   }
+  // The workers use the window's controller: they must be done before it goes.
   ~WindowTest() override {
+    engine.holdLoading = false;
     engine.StopRecording();
     engine.StopPlaying();
-    WaitUntil([this] { return !form || form->controller().state().FVMode == Idle; });
+    WaitUntil([this] {
+      if (!form) return true;
+      ControllerState& state = form->controller().state();
+      return state.FVMode == Idle && (!state.SystemOnceLoadedTVFlag || !state.SystemLoadingFlag);
+    });
   }
 
   void Open() {
@@ -143,12 +149,48 @@ TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork)
   EXPECT_TRUE(Control<QCheckBox>("checkBox1")->isChecked());
   EXPECT_TRUE(Control<QRadioButton>("radioButton1")->isChecked());
 
+  engine.holdLoading = true;
+  ASSERT_TRUE(WaitUntil([&] { return engine.Calls().size() >= 3; })) << "loading has begun";
+  QTest::qWait(200);  // a few ticks of the timer
+  EXPECT_EQ(Status(), "Please wait...") << "until the first report";
+  EXPECT_FALSE(Loaded());
+  engine.progress(1, 4, "MB_TV_HighPass_ProgressCallBackProc");
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Loading voice database... Please wait"; }));
+  EXPECT_FALSE(Loaded());
+  Control<QComboBox>("comboBox2")->setCurrentIndex(0);
+  EXPECT_EQ(form->controller().view().lists.comboBox2.selected, 0) << "the lists work while loading";
+
+  engine.holdLoading = false;
   ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
   EXPECT_TRUE(Control("button1")->isEnabled());
   EXPECT_FALSE(Control("button3")->isEnabled());
   ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; }));
   const auto calls = engine.Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "046"), calls.end()) << "the database was built";
+}
+
+// The box of the loading worker has no owner: the lists keep working until it is closed.
+TEST_F(WindowTest, AMissingTargetRecordingIsReportedWithoutBlockingTheWindow) {
+  engine.databaseLoads = false;
+  engine.targetReadable = false;
+  Open();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible()) box = found;
+    }
+    return box != nullptr;
+  }));
+  EXPECT_EQ(box->windowTitle(), "Reading required file failed!");
+  EXPECT_TRUE(box->text().startsWith("Fatal error: could not read 'VoiceToImitate.wav'."));
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  EXPECT_EQ(box->parentWidget(), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(Loaded());
+  Control<QComboBox>("comboBox1")->setCurrentIndex(2);
+  EXPECT_EQ(form->controller().view().lists.comboBox1.selected, 2);
+  box->button(QMessageBox::Ok)->click();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); })) << "the window becomes usable without a database";
 }
 
 TEST_F(WindowTest, TheHighQualityPathByClicks) {
