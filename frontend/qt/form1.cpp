@@ -54,12 +54,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
   return button;
 }
 
-QComboBox* List(QWidget* parent, const char* name, const QRect& geometry, const std::vector<std::string>& entries) {
-  auto* list = Make<QComboBox>(parent, name, geometry);
-  for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
-  return list;
-}
-
 QColor ToQt(StatusColour colour) {
   switch (colour) {
     case StatusColour::Green:
@@ -101,8 +95,9 @@ Form1::Form1(Engine& engine, const DeviceLister& devices, std::optional<std::str
   setFont(WindowFont());
   BuildControls();
   controller_.StartUp(devices);
-  for (auto [box, list] : {std::pair{comboBox3_, &controller_.view().lists.comboBox3},
-                           std::pair{comboBox4_, &controller_.view().lists.comboBox4}}) {
+  const MainLists& lists = controller_.view().lists;
+  for (auto [box, list] : {std::pair{comboBox1_, &lists.comboBox1}, std::pair{comboBox2_, &lists.comboBox2},
+                           std::pair{comboBox3_, &lists.comboBox3}, std::pair{comboBox4_, &lists.comboBox4}}) {
     for (const std::string& entry : list->entries) box->addItem(QString::fromStdString(entry));
   }
   Apply();
@@ -121,15 +116,14 @@ void Form1::BuildControls() {
   auto* groupBox1 = Make<QGroupBox>(this, "groupBox1", scale_(5, 5, 585, 95));
   groupBox1->setTitle("Input/Output Device");
   BoldLabel(groupBox1, "label3", "Recording Source:", scale_(15, 35));
-  comboBox3_ = List(groupBox1, "comboBox3", scale_(15, 60, 250, 21), {});
+  comboBox3_ = Make<QComboBox>(groupBox1, "comboBox3", scale_(15, 60, 250, 21));
   BoldLabel(groupBox1, "label4", "Output:", scale_(325, 35));
-  comboBox4_ = List(groupBox1, "comboBox4", scale_(325, 60, 250, 21), {});
+  comboBox4_ = Make<QComboBox>(groupBox1, "comboBox4", scale_(325, 60, 250, 21));
 
-  const FormView& view = controller_.view();
   auto* groupBox2 = Make<QGroupBox>(this, "groupBox2", scale_(5, 105, 585, 95));
   groupBox2->setTitle("High Quality-Imitation");
   BoldLabel(groupBox2, "label2", "Quality:", scale_(15, 45));
-  comboBox2_ = List(groupBox2, "comboBox2", scale_(90, 40, 155, 21), view.lists.comboBox2.entries);
+  comboBox2_ = Make<QComboBox>(groupBox2, "comboBox2", scale_(90, 40, 155, 21));
   button2_ = Button(groupBox2, "button2", "Record", scale_(270, 25, 100, 60));
   button3_ = Button(groupBox2, "button3", "Translate", scale_(370, 25, 105, 60));
   button5_ = Button(groupBox2, "button5", "Play", scale_(475, 25, 100, 30));
@@ -138,7 +132,7 @@ void Form1::BuildControls() {
   auto* groupBox3 = Make<QGroupBox>(this, "groupBox3", scale_(5, 205, 585, 95));
   groupBox3->setTitle("Realtime-Imitation");
   BoldLabel(groupBox3, "label1", "Quality:", scale_(15, 50));
-  comboBox1_ = List(groupBox3, "comboBox1", scale_(90, 45, 155, 21), view.lists.comboBox1.entries);
+  comboBox1_ = Make<QComboBox>(groupBox3, "comboBox1", scale_(90, 45, 155, 21));
   button1_ = Button(groupBox3, "button1", "Start", scale_(270, 25, 205, 60));
   button8_ = Button(groupBox3, "button8", "Replay", scale_(475, 25, 100, 30));
   button9_ = Button(groupBox3, "button9", "Save to File...", scale_(475, 55, 100, 30));
