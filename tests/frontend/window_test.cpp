@@ -9,24 +9,19 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTest>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/form1.h"
 #include "frontend/qt/form_websites.h"
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/frontend_files.h"
+#include "tests/frontend/window_driver.h"
 
 // LeakSanitizer: fontconfig, loaded by Qt for the fonts, keeps its configuration and font
 // patterns until FcFini(), which Qt never calls at exit; those blocks are reported as leaks.
@@ -36,73 +31,21 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace quill {
 namespace {
 
+using test::AnswerNextBox;
+using test::AnswerNextSaveDialog;
 using test::FakeEngine;
 using test::FrontendFiles;
+using test::SeenBox;
+using test::WaitUntil;
 
-QApplication& App() {
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "frontend_window_test";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-// Runs the event loop until `done` holds; false if it does not within ten seconds.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-// Answers the next modal window of type W with `answer`, once it is shown.
-template <typename W>
-void AnswerNextModal(std::function<void(W*)> answer) {
-  auto* poll = new QTimer(&App());
-  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-    if (auto* modal = qobject_cast<W*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      answer(modal);
-    }
-  });
-  poll->start(5);
-}
-
-struct SeenBox {
-  QString text, title;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-void AnswerNextBox(SeenBox& seen) {
-  AnswerNextModal<QMessageBox>([&seen](QMessageBox* box) {
-    seen = {box->text(), box->windowTitle(), box->icon()};
-    box->accept();
-  });
-}
-
-class WindowTest : public testing::Test {
+class WindowTest : public testing::Test, protected test::FormDriver {
  protected:
-  WindowTest() {
-    App();
-    engine.blockUntilStopped = true;
-  }
-  // The workers use the window's controller: they must be done before it goes.
+  WindowTest() { engine.blockUntilStopped = true; }
   ~WindowTest() override {
     engine.holdLoading = false;
     engine.StopRecording();
     engine.StopPlaying();
-    WaitUntil([this] {
-      if (!form) return true;
-      ControllerState& state = form->controller().state();
-      return state.FVMode == Idle && (!state.SystemOnceLoadedTVFlag || !state.SystemLoadingFlag);
-    });
+    WaitForWorkers();
   }
 
   void Open() {
@@ -110,26 +53,9 @@ class WindowTest : public testing::Test {
                                    files.data());
     form->show();
   }
-  template <typename W = QPushButton>
-  W* Control(const char* name) {
-    W* widget = form->findChild<W*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  QString Status() { return Control<QLabel>("textBox1")->text(); }
-  bool Loaded() { return Control("button2")->isEnabled(); }
-  void Click(const char* name) {
-    QPushButton* button = Control(name);
-    ASSERT_TRUE(button->isEnabled()) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-  }
-  bool Shows(const char* name, const char* caption, bool enabled = true) {
-    return WaitUntil([&] { return Control(name)->text() == caption && Control(name)->isEnabled() == enabled; });
-  }
 
   FrontendFiles files{true};
   FakeEngine engine;
-  std::unique_ptr<Form1> form;
 };
 
 TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork) {
@@ -213,14 +139,7 @@ TEST_F(WindowTest, TheHighQualityPathByClicks) {
   ASSERT_TRUE(Shows("button5", "Play"));
 
   const std::string typed = (files.program() / "result").string();
-  AnswerNextModal<QFileDialog>([this](QFileDialog* dialog) {
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"Uncompressed audio file (*.wav)"});
-    dialog->setDirectory(QString::fromStdString(files.program().string()));
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    QTest::keyClicks(name, "result");  // typed without an extension
-    QTest::keyClick(name, Qt::Key_Return);
-  });
+  AnswerNextSaveDialog(files.program(), "result");  // typed without an extension
   SeenBox seen;
   AnswerNextBox(seen);
   Click("button6");
@@ -310,6 +229,7 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
   EXPECT_EQ(Control<QComboBox>("comboBox3")->itemText(1).toStdString(), "Headset") << "shortened";
   EXPECT_EQ(Control<QWidget>("button9")->toolTip(), "Saves up to the first 30 minutes of the latest real-time imitation");
   EXPECT_EQ(Control<QWidget>("textBox1")->toolTipDuration(), 25000);
+  EXPECT_EQ(Control<QFileDialog>("saveFileDialog1")->nameFilters(), QStringList{"Uncompressed audio file (*.wav)"});
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 100);
   EXPECT_EQ(QFontInfo(Control<QLabel>("textBox1")->font()).family(), "Liberation Sans");
