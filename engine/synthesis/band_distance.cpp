@@ -57,9 +57,14 @@ const DistanceKernel& MB_ScalarDistanceKernel() {
 
 bool MB_HasAvx2() { return __builtin_cpu_supports("avx2"); }
 
+bool MB_HasAvx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
 const DistanceKernel& MB_DistanceKernel() {
-  static const DistanceKernel& kernel =
-      MB_HasAvx2() ? MB_Avx2DistanceKernel() : MB_ScalarDistanceKernel();
+  static const DistanceKernel& kernel = MB_HasAvx512() ? MB_Avx512DistanceKernel()
+                                        : MB_HasAvx2() ? MB_Avx2DistanceKernel()
+                                                       : MB_ScalarDistanceKernel();
   return kernel;
 }
 

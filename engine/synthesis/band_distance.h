@@ -36,9 +36,11 @@ struct DistanceKernel {
 
 // Plain loops; runs everywhere.
 const DistanceKernel& MB_ScalarDistanceKernel();
-// AVX2; only where the processor has it (MB_HasAvx2).
+// AVX2 and AVX-512 (BW); only where the processor has them.
 const DistanceKernel& MB_Avx2DistanceKernel();
+const DistanceKernel& MB_Avx512DistanceKernel();
 bool MB_HasAvx2();
+bool MB_HasAvx512();
 // The fastest kernel this processor runs.
 const DistanceKernel& MB_DistanceKernel();
 

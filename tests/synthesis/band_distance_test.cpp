@@ -17,6 +17,7 @@ namespace {
 std::vector<const DistanceKernel*> Kernels() {
   std::vector<const DistanceKernel*> kernels{&MB_ScalarDistanceKernel()};
   if (MB_HasAvx2()) kernels.push_back(&MB_Avx2DistanceKernel());
+  if (MB_HasAvx512()) kernels.push_back(&MB_Avx512DistanceKernel());
   return kernels;
 }
 
