@@ -42,7 +42,9 @@ QFont SansSerif(double points) {
 LayoutScale::LayoutScale(const QFont& font) {
   const QFontMetricsF metrics(font);
   const QString alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  x_ = metrics.horizontalAdvance(alphabet) / alphabet.size() / 6.0;
+  // The cell is a whole-pixel measure: a font whose letters average 6.4 pixels across has the
+  // design's 6-pixel cell, and the layout keeps its designed size.
+  x_ = std::round(metrics.horizontalAdvance(alphabet) / alphabet.size()) / 6.0;
   y_ = std::ceil(metrics.height()) / 13.0;
 }
 

@@ -18,8 +18,8 @@ QFont SansSerif(double points);
 // Tool tips stay for 25 seconds.
 inline constexpr int kToolTipDuration = 25000;
 
-// Positions are designed for a font whose average character cell is 6 × 13 pixels; this maps
-// them to the font actually used.
+// Positions are designed for a font whose average character cell is 6 × 13 whole pixels; this
+// maps them to the cell of the font actually used, measured in whole pixels too.
 class LayoutScale {
  public:
   explicit LayoutScale(const QFont& font);

@@ -210,9 +210,10 @@ TEST_F(WindowTest, ClosingSavesTheSettingsWhileAnOperationRuns) {
 TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
   Open();
   const LayoutScale scale(form->font());
-  EXPECT_NEAR(scale.x(), 1.0, 0.1) << "Liberation Sans stands in for the design font";
-  EXPECT_NEAR(scale.y(), 1.0, 0.1);
-  EXPECT_EQ(form->size(), scale(0, 0, 600, 537).size());
+  // Liberation Sans at 8.25 points stands in for the design font and has its 6 × 13 cell.
+  EXPECT_EQ(scale.x(), 1.0);
+  EXPECT_EQ(scale.y(), 1.0);
+  EXPECT_EQ(form->size(), QSize(600, 537));
   const std::pair<const char*, QRect> places[] = {
       {"groupBox2", scale(5, 105, 585, 95)},   {"button3", scale(370, 25, 105, 60)},
       {"comboBox1", scale(90, 45, 155, 21)},   {"textBox1", scale(75, 310, 380, 60)},
@@ -261,7 +262,7 @@ TEST_F(WindowTest, FurtherProjectsLinksOpenTheGuidePages) {
   FormWebsites websites(form.get());
   websites.show();
   EXPECT_EQ(websites.windowTitle(), "Info");
-  EXPECT_EQ(websites.size(), LayoutScale(websites.font())(0, 0, 709, 591).size());
+  EXPECT_EQ(websites.size(), QSize(709, 591));
   EXPECT_EQ(websites.findChild<QLabel*>("label3")->text(), "Further voices available");
   EXPECT_EQ(QFontInfo(websites.findChild<QLabel*>("label1")->font()).family(), "Liberation Sans");
 
