@@ -1,10 +1,227 @@
 #include "engine/audio/realtime.h"
 
-// Work still to come: these return at once.
+#include <algorithm>
+#include <condition_variable>
+#include <thread>
+
+#include "engine/analysis/level.h"
+#include "engine/analysis/source_analysis.h"
+#include "engine/audio/devices.h"
+#include "engine/audio/loops.h"
+#include "engine/core/engine_state.h"
+#include "engine/files/wav_file.h"
+#include "engine/synthesis/calculate.h"
+#include "platform/wave/wave.h"
+
 namespace mb {
 
-void MB_RealTime_Start(bool) {}
-void MB_RealTime_Stop() {}
-void MB_MixRing_AddWAV(const std::string&) {}
+namespace {
+
+constexpr int32_t kReplayLimit = 79'363'616;  // 30 minutes less one block
+constexpr int32_t kBlockMilliseconds = kBlockSamples * 1000 / kSampleRate;
+constexpr int32_t kLevelMinimumPeak = 5000;
+
+std::thread ProcessThread;
+std::thread PlaybackThread;
+std::thread CaptureThread;
+std::mutex ThreadsLock;  // the three handles: starts, and the join at process exit
+
+// MixRing and MixRingPosition: mb_sub_081 adds on its caller's thread while the playback
+// thread consumes.
+std::mutex MixRingLock;
+
+// Every change of a pipeline flag is followed by Signal, which wakes whoever waits. The
+// signaller takes the lock after its change and a waiter tests its condition under the lock,
+// so no change is missed between a test and the wait.
+std::mutex SignalLock;
+std::condition_variable SignalWake;
+
+void Signal() {
+  { std::lock_guard<std::mutex> guard(SignalLock); }
+  SignalWake.notify_all();
+}
+
+void SetFlag(std::atomic<bool>& flag, bool value) {
+  flag.store(value);
+  Signal();
+}
+
+template <typename Condition>
+void WaitUntil(Condition condition) {
+  std::unique_lock<std::mutex> lock(SignalLock);
+  SignalWake.wait(lock, condition);
+}
+
+bool Stopping() { return RealTimeStopRequest.load(); }
+
+// Copies a block into a hand-off and raises its flag, or out of it and lowers the flag.
+void HandOver(std::mutex& lock, const int16_t* from, int16_t* to, std::atomic<bool>& ready, bool raise) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    std::copy_n(from, kBlockSamples, to);
+    ready.store(raise);
+  }
+  Signal();
+}
+
+int16_t SaturatedSum(int32_t a, int32_t b) {
+  return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
+}
+
+// Adds the ring into a block about to be played, clearing what it consumed.
+void MixInRing(int16_t* block) {
+  std::lock_guard<std::mutex> guard(MixRingLock);
+  for (int32_t i = 0; i < kBlockSamples; ++i) {
+    int16_t& ring = MixRing[(MixRingPosition + i) % kMixRingCapacity];
+    block[i] = SaturatedSum(block[i], ring);
+    ring = 0;
+  }
+  MixRingPosition = (MixRingPosition + kBlockSamples) % kMixRingCapacity;
+}
+
+// Level, analyse and translate WorkBlock into ProcessedBlock.
+void TranslateBlock() {
+  MB_NormaliseLevel(WorkBlock, kBlockSamples, kLevelMinimumPeak);
+  int32_t records = 0;
+  MB_SV_GetSpectra(WorkBlock, kBlockSamples, SVSpectra, records);
+  int32_t written = 0;
+  MB_FV_Calculate(WorkBlock, kBlockSamples, SVSpectra, records, ProcessedBlock, written);
+  // Samples the calculation did not write go on as silence, never as an earlier block's.
+  std::fill(ProcessedBlock + std::clamp(written, 0, kBlockSamples), ProcessedBlock + kBlockSamples,
+            int16_t{0});
+}
+
+void JoinThreads() {
+  for (std::thread* thread : {&ProcessThread, &PlaybackThread, &CaptureThread}) {
+    if (thread->joinable()) thread->join();
+  }
+}
+
+// Starts one thread and waits until it has reached its loop (or a stop was asked for).
+void Launch(std::thread& handle, uint32_t (*procedure)(), std::atomic<bool>& ready) {
+  handle = std::thread(procedure);
+  WaitUntil([&ready] { return ready.load() || Stopping(); });
+}
+
+// The threads of the last run end before the process does.
+struct JoinAtExit {
+  ~JoinAtExit() {
+    MB_RealTime_Stop();
+    MB_RealTime_Join();
+  }
+} g_joinAtExit;
+
+}  // namespace
+
+uint32_t MB_RealTimeProcess_THREAD_PROC() {
+  std::fill_n(WorkBlock, kBlockSamples, int16_t{0});
+  std::fill_n(CaptureHandoff, kBlockSamples, int16_t{0});
+  std::fill_n(PreviousTail, 512, int16_t{0});
+  LastMatchIndex = -1;
+  {
+    std::lock_guard<std::mutex> guard(MixRingLock);
+    std::fill_n(MixRing, kMixRingCapacity, int16_t{0});
+    MixRingPosition = 0;
+  }
+  if (Stopping()) return 0;
+  while (true) {
+    SetFlag(ProcessThreadReady, true);
+    WaitUntil([] { return CaptureHandoffReady.load() || Stopping(); });
+    if (Stopping()) return 0;
+    HandOver(CaptureHandoffLock, CaptureHandoff, WorkBlock, CaptureHandoffReady, false);
+    TranslateBlock();
+    WaitUntil([] { return !PlaybackHandoffReady.load() || Stopping(); });
+    // Handed over also after a stop request: the block in hand is not lost.
+    HandOver(PlaybackHandoffLock, ProcessedBlock, PlaybackHandoff, PlaybackHandoffReady, true);
+    if (Stopping()) return 0;
+  }
+}
+
+uint32_t MB_RealTimePlayback_THREAD_PROC() {
+  RealTimeReplayLength.store(0);
+  MB_OpenPlayback();
+  while (!Stopping()) {
+    SetFlag(PlaybackThreadReady, true);
+    WaitUntil([] { return PlaybackHandoffReady.load() || Stopping(); });
+    if (Stopping()) break;
+    HandOver(PlaybackHandoffLock, PlaybackHandoff, PlayBlock, PlaybackHandoffReady, false);
+    MixInRing(PlayBlock);
+    MB_FV_Play(PlayBlock, kBlockSamples);
+    MB_RealTime_AppendToReplay(PlayBlock);
+  }
+  MB_ClosePlayback();  // at once: what is still queued is cut off
+  return 0;
+}
+
+uint32_t MB_RealTimeCapture_THREAD_PROC() {
+  std::fill_n(CaptureBlock, kBlockSamples, int16_t{0});
+  std::fill_n(CaptureHandoff, kBlockSamples, int16_t{0});
+  RecordedSampleTotal = 0;
+  MB_OpenCapture();
+  while (!Stopping()) {
+    SetFlag(CaptureThreadReady, true);
+    if (MB_SV_Record(CaptureBlock, kBlockSamples) == 0) {
+      // No capture device (or it vanished): hand on silence at the pace of a device rather
+      // than a stale block as fast as the processing takes it.
+      std::fill_n(CaptureBlock, kBlockSamples, int16_t{0});
+      wave::Sleep(kBlockMilliseconds);
+    }
+    HandOver(CaptureHandoffLock, CaptureBlock, CaptureHandoff, CaptureHandoffReady, true);
+    WaitUntil([] { return !CaptureHandoffReady.load() || Stopping(); });
+  }
+  MB_CloseCapture();
+  SetFlag(RealTimeRunning, false);
+  return 0;
+}
+
+void MB_RealTime_Start(bool wait) {
+  {
+    std::lock_guard<std::mutex> guard(ThreadsLock);
+    // Starting a running pipeline would wait for threads that are not stopping.
+    if (RealTimeRunning.load()) return;
+    JoinThreads();
+    RealTimeStopRequest.store(false);
+    RealTimeRunning.store(true);
+    CaptureThreadReady.store(false);
+    ProcessThreadReady.store(false);
+    PlaybackThreadReady.store(false);
+    // A block left in a hand-off by the previous run is never played in this one.
+    CaptureHandoffReady.store(false);
+    PlaybackHandoffReady.store(false);
+    // Consumers first: the processing state is clear and the playback device open before
+    // capture begins.
+    Launch(ProcessThread, MB_RealTimeProcess_THREAD_PROC, ProcessThreadReady);
+    Launch(PlaybackThread, MB_RealTimePlayback_THREAD_PROC, PlaybackThreadReady);
+    Launch(CaptureThread, MB_RealTimeCapture_THREAD_PROC, CaptureThreadReady);
+  }
+  if (wait) WaitUntil([] { return !RealTimeRunning.load(); });
+}
+
+void MB_RealTime_Stop() {
+  RealTimeStopRequest.store(true);
+  SetFlag(RealTimeRunning, false);
+}
+
+void MB_RealTime_Join() {
+  std::lock_guard<std::mutex> guard(ThreadsLock);
+  JoinThreads();
+}
+
+void MB_RealTime_AppendToReplay(const int16_t* block) {
+  const int32_t length = RealTimeReplayLength.load();
+  if (length >= kReplayLimit) return;
+  std::copy_n(block, kBlockSamples, RealTimeReplay + length);
+  RealTimeReplayLength.store(length + kBlockSamples);
+}
+
+void MB_MixRing_AddWAV(const std::string& path) {
+  int32_t count = 0;
+  if (!MB_ReadWAV(MixLoadBuffer, count, path, kMixRingCapacity) || count <= 0) return;
+  std::lock_guard<std::mutex> guard(MixRingLock);
+  for (int32_t i = 0; i < count; ++i) {
+    int16_t& ring = MixRing[(MixRingPosition + i) % kMixRingCapacity];
+    ring = SaturatedSum(ring, MixLoadBuffer[i]);
+  }
+}
 
 }  // namespace mb

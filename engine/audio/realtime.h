@@ -1,13 +1,35 @@
 // The real-time imitation pipeline: capture, processing and playback threads joined by two
 // locked single-block hand-offs, and the 30-minute replay store.
+//
+// Start, Stop and the queries may be called from any thread; Start and Stop are meant for one
+// controlling thread. Each hand-off is written and read under its lock and its flag changes
+// under that lock; the threads wait for flags without holding a lock. Threads of a run are
+// joined by the next start or at process exit, never left running.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace mb {
 
-void MB_RealTime_Start(bool wait);                // mb_sub_003
-void MB_RealTime_Stop();                          // mb_sub_004
-void MB_MixRing_AddWAV(const std::string& path);  // mb_sub_081
+// mb_sub_003: starts the three threads and returns once each has reached its loop, or, with
+// `wait`, once the pipeline has stopped. Returns at once while the pipeline runs.
+void MB_RealTime_Start(bool wait);
+// mb_sub_004: asks the threads to end and returns at once.
+void MB_RealTime_Stop();
+// Waits until the threads of the last run have ended (after a stop; a start does the same).
+void MB_RealTime_Join();
+// mb_sub_081: adds up to 30 seconds of a WAV file into MixRing from MixRingPosition, wrapping,
+// with saturation; the playback thread mixes the ring into what it plays.
+void MB_MixRing_AddWAV(const std::string& path);
+
+// Appends one played block to RealTimeReplay while the store holds less than 30 minutes
+// minus a block (so it ends at 4844 blocks).
+void MB_RealTime_AppendToReplay(const int16_t* block);
+
+// The thread routines; each returns 0.
+uint32_t MB_RealTimeCapture_THREAD_PROC();
+uint32_t MB_RealTimeProcess_THREAD_PROC();
+uint32_t MB_RealTimePlayback_THREAD_PROC();
 
 }  // namespace mb

@@ -1,9 +1,147 @@
 #include "platform/wave/wave.h"
 
-// Work still to come: no devices yet.
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "platform/wave/backend.h"
+#include "platform/wave/virtual_backend.h"
+
 namespace mb::wave {
 
-int32_t DeviceCount(Direction) { return 0; }
-std::string DeviceName(Direction, int32_t) { return {}; }
+struct Device {
+  Direction direction;
+  BufferQueue queue;
+  std::unique_ptr<Stream> stream;
+};
+
+namespace {
+
+std::atomic<Backend*> g_backend{nullptr};
+std::once_flag g_chosen;
+
+// The setting for headless use: absent or "portaudio" is the machine's devices,
+// "virtual:…" the virtual back end (virtual_backend.h).
+void ChooseFromEnvironment() {
+  const char* setting = std::getenv("MIMICBOX_AUDIO");
+  Backend* chosen = setting == nullptr ? nullptr : VirtualBackendFromSetting(setting);
+  if (chosen == nullptr) chosen = &PortAudioBackend();
+  Backend* none = nullptr;
+  g_backend.compare_exchange_strong(none, chosen);  // a test's selection wins
+}
+
+bool Usable(const Device* handle) { return handle != nullptr && handle->stream != nullptr; }
+
+}  // namespace
+
+Backend& CurrentBackend() {
+  std::call_once(g_chosen, ChooseFromEnvironment);
+  return *g_backend.load();
+}
+
+void SelectBackend(Backend& backend) {
+  std::call_once(g_chosen, [] {});  // the environment no longer decides
+  g_backend.store(&backend);
+}
+
+std::string ShortDeviceName(const std::string& name) {
+  constexpr size_t kMaxBytes = 31;
+  if (name.size() <= kMaxBytes) return name;
+  size_t end = kMaxBytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+int32_t DeviceCount(Direction direction) { return CurrentBackend().DeviceCount(direction); }
+
+std::string DeviceName(Direction direction, int32_t device) {
+  if (device < 0 || device >= DeviceCount(direction)) return {};
+  return ShortDeviceName(CurrentBackend().DeviceName(direction, device));
+}
+
+std::string ErrorText(int32_t result) {
+  switch (result) {
+    case kOk: return "no error";
+    case kBadDevice: return "no such device";
+    case kInvalidHandle: return "the device is not open";
+    case kUnprepared: return "the buffer is not prepared";
+    case kStillQueued: return "the buffer is still queued";
+    case kDeviceFailed: return "the device failed or vanished";
+    default: return "unknown error";
+  }
+}
+
+Result Open(Direction direction, int32_t device, Device** handle) {
+  *handle = nullptr;
+  if (device < 0 || device >= DeviceCount(direction)) return kBadDevice;
+  auto opened = std::make_unique<Device>();
+  opened->direction = direction;
+  const Result result = CurrentBackend().Open(direction, device, opened->queue, opened->stream);
+  if (result != kOk) return result;
+  *handle = opened.release();
+  return kOk;
+}
+
+Result Prepare(Device* handle, Header* header) {
+  if (!Usable(handle)) return kInvalidHandle;
+  if (header->data == nullptr || header->bufferLength <= 0) return kUnprepared;
+  header->prepared = true;
+  header->done.store(false);
+  return kOk;
+}
+
+Result Unprepare(Device* handle, Header* header) {
+  if (!Usable(handle)) return kInvalidHandle;
+  if (handle->queue.IsQueued(header)) return kStillQueued;
+  header->prepared = false;
+  return kOk;
+}
+
+Result Queue(Device* handle, Header* header) {
+  if (!Usable(handle)) return kInvalidHandle;
+  if (!header->prepared) return kUnprepared;
+  if (handle->queue.IsQueued(header)) return kStillQueued;
+  handle->queue.Push(header);
+  handle->stream->Queued();
+  return kOk;
+}
+
+Result Start(Device* handle) {
+  if (!Usable(handle)) return kInvalidHandle;
+  return handle->direction == Direction::Capture ? handle->stream->Start() : kOk;
+}
+
+Result Stop(Device* handle) {
+  if (!Usable(handle)) return kInvalidHandle;
+  if (handle->direction == Direction::Playback) return kOk;
+  const Result result = handle->stream->Stop();
+  handle->queue.ReturnPartial();
+  return result;
+}
+
+Result Reset(Device* handle) {
+  if (!Usable(handle)) return kInvalidHandle;
+  if (handle->direction == Direction::Capture) handle->stream->Stop();
+  handle->queue.ReturnAll();
+  return kOk;
+}
+
+Result Close(Device* handle) {
+  if (!Usable(handle)) return kInvalidHandle;
+  handle->stream.reset();  // stopped: nothing touches the queue any more
+  handle->queue.ReturnAll();
+  delete handle;
+  return kOk;
+}
+
+bool Alive(const Device* handle) { return Usable(handle) && handle->stream->Alive(); }
+
+int32_t OutputLatencyMs(const Device* handle) {
+  return Usable(handle) ? handle->stream->OutputLatencyMs() : 0;
+}
+
+void Sleep(int32_t ms) { CurrentBackend().Sleep(ms); }
+
+std::string SetupError() { return CurrentBackend().SetupError(); }
 
 }  // namespace mb::wave

@@ -1,7 +1,18 @@
-// Our wave-audio layer: the sound devices of the machine, numbered per direction.
-// Device number 0 is the system's default device.
+// Our wave-audio layer: the sound devices of the machine, numbered per direction, and
+// capture and playback through polled buffer headers.
+//
+// Device number 0 is the system's default device. The format is fixed: 44100 Hz, mono,
+// signed 16-bit. A device is opened without completion notification; the caller finds
+// filled capture buffers and played playback buffers by polling each header's done flag.
+//
+// Threads: one thread uses an open device at a time; the layer's own thread (or the sound
+// server's) fills and drains the queued buffers. The layer sets `done` with release order
+// after it has finished with a buffer, so a caller that sees `done` (acquire) may read or
+// reuse the buffer. The back end is chosen at the first call: PortAudio, or the virtual back
+// end when MIMICBOX_AUDIO says so or a test selects it (virtual_backend.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -9,10 +20,65 @@ namespace mb::wave {
 
 enum class Direction { Capture, Playback };
 
+constexpr int32_t kSampleRate = 44100;
+
 // Number of devices of one direction.
 int32_t DeviceCount(Direction direction);
 
 // Name of device `device` (at most 31 characters); empty for an unknown number.
 std::string DeviceName(Direction direction, int32_t device);
+
+// Result codes of the device operations; kOk is 0, anything else an error.
+enum Result : int32_t {
+  kOk = 0,
+  kBadDevice,      // no device with that number
+  kInvalidHandle,  // null or closed device
+  kUnprepared,     // the header was not prepared (or has no memory)
+  kStillQueued,    // the header is queued on the device
+  kDeviceFailed,   // the device or the sound server refused or vanished
+};
+
+// Text for a result code (never empty).
+std::string ErrorText(int32_t result);
+
+// One buffer. The caller owns the memory and sets `data` and `bufferLength` (bytes, even)
+// before Prepare; the layer owns `prepared`, `queued` and `bytesRecorded` and sets `done`.
+struct Header {
+  int16_t* data = nullptr;
+  int32_t bufferLength = 0;
+  int32_t bytesRecorded = 0;  // capture: bytes filled when done
+  uint32_t flags = 0;         // kept for the caller, unused by the layer
+  int32_t loops = 0;          // kept for the caller, unused by the layer
+  bool prepared = false;
+  bool queued = false;
+  std::atomic<bool> done{false};
+};
+
+struct Device;  // an open device
+
+// Opens device `device` of `direction`. Playback plays silence until buffers are queued;
+// capture fills nothing until Start.
+Result Open(Direction direction, int32_t device, Device** handle);
+Result Prepare(Device* handle, Header* header);
+Result Unprepare(Device* handle, Header* header);
+// Capture: queue for filling (filled in queue order). Playback: queue for playing (played in
+// queue order). Clears `done`.
+Result Queue(Device* handle, Header* header);
+Result Start(Device* handle);  // capture: begin filling
+Result Stop(Device* handle);   // capture: stop filling; a partly filled buffer is returned
+Result Reset(Device* handle);  // stop and return every queued buffer at once (done set)
+Result Close(Device* handle);  // also resets; the handle is invalid afterwards
+
+// False once the device has vanished (unplugged, server gone); its buffers then never complete.
+bool Alive(const Device* handle);
+
+// How long sound written to a playback device takes to be heard, in milliseconds.
+int32_t OutputLatencyMs(const Device* handle);
+
+// Waits `ms` milliseconds of the back end's clock (a fast virtual clock waits less).
+void Sleep(int32_t ms);
+
+// Empty, or why the MIMICBOX_AUDIO setting could not be used (the layer then has no devices).
+std::string SetupError();
 
 }  // namespace mb::wave

@@ -1,0 +1,50 @@
+// The engine's device layer: four one-block buffers per direction on the wave layer, found
+// by polling their done flags. One thread uses a direction at a time (the thread that opened
+// it); capture and playback may be open at once on two threads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/wave/wave.h"
+
+namespace mb {
+
+constexpr int32_t kDeviceBuffers = 4;
+
+// ---- Capture -----------------------------------------------------------------------------
+extern wave::Header CaptureHeaders[kDeviceBuffers];
+extern int32_t CaptureQueue[kDeviceBuffers];  // fill order; element 0 completes next
+extern std::atomic<bool> CaptureOpen;
+
+// Opens device CaptureDeviceId with four queued buffers and starts it; true if open (also
+// when it already was).
+bool MB_OpenCapture();
+// Index (0 … 3) of the filled buffer at the head of CaptureQueue, once it is filled; −1 when
+// capture is closed or its device has vanished.
+int32_t MB_WaitCaptureBuffer();
+// Copies filled buffer `index` (one block) to `destination`, rotates CaptureQueue and gives
+// the buffer back to the device. False, copying nothing, for a buffer without memory.
+bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination);
+// Stops and closes capture; always true.
+bool MB_CloseCapture();
+
+// ---- Playback ----------------------------------------------------------------------------
+extern wave::Header PlaybackHeaders[kDeviceBuffers];
+extern int32_t PlaybackBuffersUsed;  // buffers written since the open (0 … 4)
+extern std::atomic<bool> PlaybackOpen;
+
+// Opens device PlaybackDeviceId with four prepared buffers; true if open (also when it was).
+bool MB_OpenPlayback();
+// Returns once a playback buffer can be written (or playback is closed or gone).
+void MB_WaitPlaybackBuffer();
+// Queues one block from `samples`; dropped when no buffer is free.
+void MB_WritePlaybackBlock(const int16_t* samples);
+// Stops at once, discarding queued buffers, and closes; always true.
+bool MB_ClosePlayback();
+// Open and its device still there.
+bool MB_PlaybackUsable();
+// Waits until what is queued has been heard: 1.5 s (four blocks) plus the device's latency.
+void MB_WaitPlayout();
+
+}  // namespace mb

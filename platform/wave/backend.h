@@ -1,0 +1,51 @@
+// What a back end of the wave layer provides: device lists, a stream that moves sound between
+// a device and a BufferQueue, and its clock. wave.cpp keeps headers and queues; a back end
+// only moves samples.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/wave/buffer_queue.h"
+#include "platform/wave/wave.h"
+
+namespace mb::wave {
+
+// One open device. Capture streams Fill the queue, playback streams Drain it, on their own
+// thread. Destroying a stream stops it; after that it no longer touches the queue.
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  virtual Result Start() = 0;
+  virtual Result Stop() = 0;
+  virtual bool Alive() const = 0;
+  virtual int32_t OutputLatencyMs() const { return 0; }
+  // Told after each Queue, for back ends that move sound as soon as it is queued.
+  virtual void Queued() {}
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual int32_t DeviceCount(Direction direction) = 0;
+  virtual std::string DeviceName(Direction direction, int32_t device) = 0;
+  // Playback streams are started by Open itself.
+  virtual Result Open(Direction direction, int32_t device, BufferQueue& queue,
+                      std::unique_ptr<Stream>& stream) = 0;
+  virtual void Sleep(int32_t ms) = 0;
+  virtual std::string SetupError() const { return {}; }
+};
+
+// The PortAudio back end (portaudio_backend.cpp); initialises PortAudio on first use.
+Backend& PortAudioBackend();
+
+// The back end in use; chosen from MIMICBOX_AUDIO at the first call.
+Backend& CurrentBackend();
+// Replaces the back end in use (no device may be open). The back end must outlive the process.
+void SelectBackend(Backend& backend);
+
+// Device names are cut to this many bytes, at a character boundary.
+std::string ShortDeviceName(const std::string& name);
+
+}  // namespace mb::wave

@@ -1,0 +1,45 @@
+// The queued headers of one open device, shared by the caller's thread (queue, reset) and the
+// thread that moves sound (fill, drain). Every operation takes the queue's lock, so a header
+// left the queue before the caller may touch or free its memory again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "platform/wave/wave.h"
+
+namespace mb::wave {
+
+class BufferQueue {
+ public:
+  // Appends a prepared header; clears its done flag.
+  void Push(Header* header);
+
+  // Capture: copies `count` samples into the queued headers in order; a header that is full
+  // completes. Samples with no header to go into are lost, as on a real device.
+  void Fill(const int16_t* samples, size_t count);
+
+  // Playback: takes up to `count` samples from the queued headers in order into `out`; a header
+  // played to its end completes. The rest of `out` is silence. Returns the samples taken.
+  size_t Drain(int16_t* out, size_t count);
+
+  // Completes every queued header at once (a partly filled capture buffer keeps its count).
+  void ReturnAll();
+
+  // Completes the header being filled if it holds any samples (capture stop).
+  void ReturnPartial();
+
+  size_t QueuedSamples() const;
+  bool IsQueued(const Header* header) const;
+
+ private:
+  void CompleteHead();
+
+  mutable std::mutex lock_;
+  std::deque<Header*> headers_;
+  size_t headOffset_ = 0;  // samples of the head header already filled or played
+};
+
+}  // namespace mb::wave

@@ -1,0 +1,171 @@
+// The machine's sound devices through PortAudio: ALSA, PulseAudio/PipeWire through ALSA's
+// pulse plugin, JACK where present. Device 0 of each direction is PortAudio's default device,
+// followed by the other devices of that direction in PortAudio's order.
+#include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <portaudio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/wave/backend.h"
+
+namespace mb::wave {
+
+namespace {
+
+// ALSA reports every probe that fails (dozens of lines at start-up); none concerns the user.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// JACK's client library prints its failed probes straight to stderr; those lines go to
+// /dev/null while PortAudio starts, once per process.
+bool InitialiseQuietly() {
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  const bool ok = Pa_Initialize() == paNoError;
+  if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
+  if (null >= 0) close(null);
+  if (saved >= 0) close(saved);
+  return ok;
+}
+
+// Frames per callback: small enough for a prompt device, large enough for a sound server.
+constexpr unsigned long kFramesPerCallback = 1024;
+
+class PortAudioStream final : public Stream {
+ public:
+  PortAudioStream(Direction direction, BufferQueue& queue) : direction_(direction), queue_(queue) {}
+
+  ~PortAudioStream() override {
+    if (stream_ != nullptr) {
+      Pa_AbortStream(stream_);
+      Pa_CloseStream(stream_);
+    }
+  }
+
+  Result OpenOn(PaDeviceIndex device) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (info == nullptr) return kBadDevice;
+    PaStreamParameters parameters{};
+    parameters.device = device;
+    parameters.channelCount = 1;
+    parameters.sampleFormat = paInt16;
+    const bool capture = direction_ == Direction::Capture;
+    parameters.suggestedLatency = capture ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    const PaError error =
+        Pa_OpenStream(&stream_, capture ? &parameters : nullptr, capture ? nullptr : &parameters,
+                      kSampleRate, kFramesPerCallback, paClipOff | paDitherOff, &Callback, this);
+    if (error != paNoError) {
+      stream_ = nullptr;
+      return kDeviceFailed;
+    }
+    return kOk;
+  }
+
+  Result Start() override {
+    if (Pa_IsStreamActive(stream_) == 1) return kOk;
+    if (Pa_StartStream(stream_) != paNoError) return kDeviceFailed;
+    started_.store(true);
+    return kOk;
+  }
+
+  Result Stop() override {
+    started_.store(false);
+    return Pa_IsStreamStopped(stream_) == 1 || Pa_AbortStream(stream_) == paNoError ? kOk : kDeviceFailed;
+  }
+
+  // A started stream that is no longer active was stopped by PortAudio: the device or the
+  // sound server went away.
+  bool Alive() const override { return !started_.load() || Pa_IsStreamActive(stream_) == 1; }
+
+  int32_t OutputLatencyMs() const override {
+    const PaStreamInfo* info = Pa_GetStreamInfo(stream_);
+    return info == nullptr ? 0 : static_cast<int32_t>(std::ceil(info->outputLatency * 1000.0));
+  }
+
+ private:
+  static int Callback(const void* input, void* output, unsigned long frames,
+                      const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
+    auto* stream = static_cast<PortAudioStream*>(self);
+    if (stream->direction_ == Direction::Capture) {
+      stream->queue_.Fill(static_cast<const int16_t*>(input), frames);
+    } else {
+      stream->queue_.Drain(static_cast<int16_t*>(output), frames);
+    }
+    return paContinue;
+  }
+
+  const Direction direction_;
+  BufferQueue& queue_;
+  PaStream* stream_ = nullptr;
+  std::atomic<bool> started_{false};
+};
+
+class PortAudio final : public Backend {
+ public:
+  PortAudio() {
+    snd_lib_error_set_handler(&IgnoreAlsaError);
+    ready_ = InitialiseQuietly();
+    if (!ready_) return;
+    ListDevices(Pa_GetDefaultInputDevice(), [](const PaDeviceInfo& d) { return d.maxInputChannels > 0; },
+                capture_);
+    ListDevices(Pa_GetDefaultOutputDevice(), [](const PaDeviceInfo& d) { return d.maxOutputChannels > 0; },
+                playback_);
+  }
+
+  int32_t DeviceCount(Direction direction) override {
+    return static_cast<int32_t>(List(direction).size());
+  }
+
+  std::string DeviceName(Direction direction, int32_t device) override {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(List(direction)[static_cast<size_t>(device)]);
+    return info != nullptr && info->name != nullptr ? info->name : "";
+  }
+
+  Result Open(Direction direction, int32_t device, BufferQueue& queue,
+              std::unique_ptr<Stream>& stream) override {
+    auto opened = std::make_unique<PortAudioStream>(direction, queue);
+    Result result = opened->OpenOn(List(direction)[static_cast<size_t>(device)]);
+    if (result == kOk && direction == Direction::Playback) result = opened->Start();
+    if (result != kOk) return result;
+    stream = std::move(opened);
+    return kOk;
+  }
+
+  void Sleep(int32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+  std::string SetupError() const override { return ready_ ? "" : "PortAudio could not start"; }
+
+ private:
+  template <typename Fits>
+  static void ListDevices(PaDeviceIndex preferred, Fits fits, std::vector<PaDeviceIndex>& list) {
+    if (preferred != paNoDevice) list.push_back(preferred);
+    for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+      const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+      if (i != preferred && info != nullptr && fits(*info)) list.push_back(i);
+    }
+  }
+
+  const std::vector<PaDeviceIndex>& List(Direction direction) const {
+    return direction == Direction::Capture ? capture_ : playback_;
+  }
+
+  bool ready_ = false;
+  std::vector<PaDeviceIndex> capture_;
+  std::vector<PaDeviceIndex> playback_;
+};
+
+}  // namespace
+
+Backend& PortAudioBackend() {
+  // Initialised once and never terminated: streams may still close during process exit.
+  static PortAudio* backend = new PortAudio;
+  return *backend;
+}
+
+}  // namespace mb::wave

@@ -1,0 +1,283 @@
+#include "platform/wave/virtual_backend.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/wave/backend.h"
+#include "platform/wave/wav_io.h"
+
+namespace mb::wave {
+
+namespace {
+
+using virtual_audio::Config;
+using virtual_audio::Pace;
+
+constexpr size_t kTickSamples = 16384;  // one device block per clock tick
+
+class VirtualBackend final : public Backend {
+ public:
+  void Configure(const Config& config, std::string playbackFile = {}, std::string error = {}) {
+    std::lock_guard<std::mutex> guard(lock_);
+    config_ = config;
+    playbackFile_ = std::move(playbackFile);
+    error_ = std::move(error);
+    position_ = 0;
+    played_.clear();
+    playedCount_ = 0;
+    vanished_.store(false);
+  }
+
+  int32_t DeviceCount(Direction direction) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    return direction == Direction::Capture ? config_.captureDevices : config_.playbackDevices;
+  }
+
+  std::string DeviceName(Direction direction, int32_t device) override {
+    return std::string(direction == Direction::Capture ? "Virtual capture " : "Virtual playback ") +
+           std::to_string(device);
+  }
+
+  Result Open(Direction direction, int32_t, BufferQueue& queue,
+              std::unique_ptr<Stream>& stream) override;
+
+  void Sleep(int32_t ms) override {
+    if (pace() == Pace::Immediate || ms <= 0) return;
+    const double scale = pace() == Pace::Device ? speed() : 1.0;
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / scale));
+  }
+
+  std::string SetupError() const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    return error_;
+  }
+
+  // The next `count` source samples.
+  void TakeSource(int16_t* out, size_t count) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (size_t i = 0; i < count; ++i, ++position_) {
+      if (position_ < static_cast<int64_t>(config_.capture.size())) {
+        out[i] = config_.capture[static_cast<size_t>(position_)];
+      } else {
+        out[i] = config_.generator ? config_.generator(position_) : int16_t{0};
+      }
+    }
+  }
+
+  void AddPlayed(const int16_t* samples, size_t count) {
+    std::lock_guard<std::mutex> guard(lock_);
+    playedCount_ += static_cast<int64_t>(count);
+    if (config_.keepPlayed) played_.insert(played_.end(), samples, samples + count);
+  }
+
+  // Rewrites the playback file of the MIMICBOX_AUDIO setting, if there is one.
+  void SavePlayed() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!playbackFile_.empty()) WriteWavFile(playbackFile_, played_);
+  }
+
+  std::vector<int16_t> Played() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return played_;
+  }
+  void ClearPlayed() {
+    std::lock_guard<std::mutex> guard(lock_);
+    played_.clear();
+  }
+  int64_t PlayedCount() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return playedCount_;
+  }
+  int64_t Position() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return position_;
+  }
+
+  Pace pace() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return config_.pace;
+  }
+  double speed() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return config_.speed > 0 ? config_.speed : 1.0;
+  }
+
+  std::atomic<bool> vanished_{false};
+
+ private:
+  mutable std::mutex lock_;
+  Config config_;
+  std::string playbackFile_;
+  std::string error_;
+  int64_t position_ = 0;
+  std::vector<int16_t> played_;
+  int64_t playedCount_ = 0;
+};
+
+VirtualBackend& TheVirtualBackend() {
+  static VirtualBackend* backend = new VirtualBackend;  // outlives every device and thread
+  return *backend;
+}
+
+// Moves sound for one virtual device: at once when queued, or once per tick of its clock.
+class VirtualStream final : public Stream {
+ public:
+  VirtualStream(Direction direction, BufferQueue& queue, VirtualBackend& backend)
+      : direction_(direction), queue_(queue), backend_(backend), pace_(backend.pace()) {
+    if (direction_ == Direction::Playback) Start();
+  }
+
+  ~VirtualStream() override {
+    Stop();
+    if (direction_ == Direction::Playback) backend_.SavePlayed();
+  }
+
+  Result Start() override {
+    started_ = true;
+    if (pace_ == Pace::Immediate) {
+      Pump(queue_.QueuedSamples());
+    } else if (pace_ == Pace::Device && !clock_.joinable()) {
+      stopping_ = false;
+      clock_ = std::thread([this] { RunClock(); });
+    }
+    return kOk;
+  }
+
+  Result Stop() override {
+    started_ = false;
+    if (clock_.joinable()) {
+      {
+        std::lock_guard<std::mutex> guard(clockLock_);
+        stopping_ = true;
+      }
+      clockWake_.notify_all();
+      clock_.join();
+    }
+    return kOk;
+  }
+
+  bool Alive() const override { return !backend_.vanished_.load(); }
+
+  void Queued() override {
+    if (pace_ == Pace::Immediate && started_) Pump(queue_.QueuedSamples());
+  }
+
+ private:
+  void Pump(size_t count) {
+    if (count == 0 || !Alive()) return;
+    std::vector<int16_t> samples(count);
+    if (direction_ == Direction::Capture) {
+      backend_.TakeSource(samples.data(), count);
+      queue_.Fill(samples.data(), count);
+    } else {
+      backend_.AddPlayed(samples.data(), queue_.Drain(samples.data(), count));
+    }
+  }
+
+  void RunClock() {
+    const auto period = std::chrono::duration<double>(kTickSamples / 44100.0 / backend_.speed());
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(clockLock_);
+    while (true) {
+      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+      if (clockWake_.wait_until(lock, next, [this] { return stopping_; })) return;
+      Pump(kTickSamples);
+    }
+  }
+
+  const Direction direction_;
+  BufferQueue& queue_;
+  VirtualBackend& backend_;
+  const Pace pace_;
+  bool started_ = false;  // used by the opening thread only
+  std::thread clock_;
+  std::mutex clockLock_;
+  std::condition_variable clockWake_;
+  bool stopping_ = false;
+};
+
+Result VirtualBackend::Open(Direction direction, int32_t, BufferQueue& queue,
+                            std::unique_ptr<Stream>& stream) {
+  if (vanished_.load()) return kDeviceFailed;
+  stream = std::make_unique<VirtualStream>(direction, queue, *this);
+  return kOk;
+}
+
+// "key=value,key=value" of a MIMICBOX_AUDIO setting; false with a reason.
+bool ParseSetting(const std::string& fields, Config& config, std::string& playbackFile,
+                  std::string& error) {
+  config.pace = Pace::Device;
+  size_t start = 0;
+  while (start < fields.size()) {
+    size_t comma = fields.find(',', start);
+    if (comma == std::string::npos) comma = fields.size();
+    const std::string field = fields.substr(start, comma - start);
+    start = comma + 1;
+    const size_t equals = field.find('=');
+    const std::string key = field.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : field.substr(equals + 1);
+    if (key == "capture" && !value.empty()) {
+      if (!ReadWavFile(value, config.capture, error)) return false;
+    } else if (key == "playback" && !value.empty()) {
+      playbackFile = value;
+    } else if (key == "pace" && (value == "device" || value == "immediate")) {
+      config.pace = value == "device" ? Pace::Device : Pace::Immediate;
+    } else if (key == "speed" && !value.empty()) {
+      char* end = nullptr;
+      config.speed = std::strtod(value.c_str(), &end);
+      if (*end != '\0' || !(config.speed > 0 && config.speed <= 1000)) {
+        error = "speed must be a number above 0 and at most 1000";
+        return false;
+      }
+    } else {
+      error = "unknown field '" + field + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Backend* VirtualBackendFromSetting(const std::string& setting) {
+  if (setting.empty() || setting == "portaudio") return nullptr;
+  Config config;
+  std::string playbackFile;
+  std::string error;
+  const std::string prefix = "virtual";
+  bool ok = setting.compare(0, prefix.size(), prefix) == 0 &&
+            (setting.size() == prefix.size() || setting[prefix.size()] == ':');
+  if (!ok) {
+    error = "expected 'portaudio' or 'virtual:…'";
+  } else {
+    const std::string fields = setting.size() > prefix.size() ? setting.substr(prefix.size() + 1) : "";
+    ok = ParseSetting(fields, config, playbackFile, error);
+  }
+  if (!ok) {
+    config = Config{};
+    config.captureDevices = 0;
+    config.playbackDevices = 0;
+    error = "MIMICBOX_AUDIO: " + error;
+  }
+  TheVirtualBackend().Configure(config, playbackFile, error);
+  return &TheVirtualBackend();
+}
+
+namespace virtual_audio {
+
+void Use(const Config& config) {
+  TheVirtualBackend().Configure(config);
+  SelectBackend(TheVirtualBackend());
+}
+
+std::vector<int16_t> Played() { return TheVirtualBackend().Played(); }
+void ClearPlayed() { TheVirtualBackend().ClearPlayed(); }
+int64_t PlayedSampleCount() { return TheVirtualBackend().PlayedCount(); }
+int64_t CapturedSamples() { return TheVirtualBackend().Position(); }
+void Vanish() { TheVirtualBackend().vanished_.store(true); }
+
+}  // namespace virtual_audio
+
+}  // namespace mb::wave

@@ -1,0 +1,71 @@
+// The virtual back end: sound devices without hardware, for tests and headless use.
+//
+// In a test:
+//     mb::wave::virtual_audio::Config config;
+//     config.capture = speech;                  // what the "microphone" hears, then silence
+//     mb::wave::virtual_audio::Use(config);     // every later open uses the virtual devices
+//     ... run the engine ...
+//     std::vector<int16_t> heard = mb::wave::virtual_audio::Played();
+//
+// From the environment (read once, at the wave layer's first use):
+//     MIMICBOX_AUDIO=virtual:capture=IN.wav,playback=OUT.wav,pace=device,speed=1
+// every field optional: capture WAV (16-bit mono 44100 Hz; silence without it), playback WAV
+// (rewritten with everything played so far at each close of a playback device), pace
+// "device" (default) or "immediate", speed (the clock's multiple of real time).
+//
+// Each direction has `captureDevices` / `playbackDevices` devices (0 = none: opens fail).
+// Capture takes the source in order and keeps its position across opens, like a microphone
+// that keeps running. Paced like a device, a capture device fills one queued buffer per
+// 16384/44100 s of its clock (a block with no queued buffer is lost) and a playback device
+// plays one queued buffer per period (silence when none is queued, not collected). Paced
+// immediately, a queued buffer is filled or played at once when queued (capture: once
+// started), and Sleep returns at once. Held, a device never finishes a buffer by itself (a
+// stalled device: only Reset and Close return buffers), and Sleep waits real time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mb::wave {
+class Backend;
+}
+
+namespace mb::wave::virtual_audio {
+
+enum class Pace { Device, Immediate, Held };
+
+struct Config {
+  Pace pace = Pace::Immediate;
+  double speed = 1.0;  // Pace::Device: the clock runs this many times faster than real time
+  std::vector<int16_t> capture;                 // the source, from its start
+  std::function<int16_t(int64_t)> generator;    // samples after `capture` (silence if empty)
+  int32_t captureDevices = 1;
+  int32_t playbackDevices = 1;
+  bool keepPlayed = true;  // false: only count what is played (long runs)
+};
+
+// Makes the wave layer use the virtual devices with `config` (no device may be open); clears
+// what was played and restarts the capture source.
+void Use(const Config& config);
+
+// Everything the playback devices played since Use or ClearPlayed, in order.
+std::vector<int16_t> Played();
+void ClearPlayed();
+// Samples played since Use (also when they are not kept).
+int64_t PlayedSampleCount();
+
+// Capture samples the source has delivered since Use.
+int64_t CapturedSamples();
+
+// The devices vanish, as if unplugged: no buffer completes any more and Alive turns false.
+void Vanish();
+
+}  // namespace mb::wave::virtual_audio
+
+namespace mb::wave {
+// For wave.cpp: the back end a MIMICBOX_AUDIO setting asks for; null for "portaudio" and "".
+// A setting that cannot be used yields a back end without devices that says why (SetupError).
+Backend* VirtualBackendFromSetting(const std::string& setting);
+}  // namespace mb::wave

@@ -1,0 +1,118 @@
+// Helpers of the audio tests: an engine initialised with callbacks that record every report,
+// and waiting with a deadline that only guards against a hang.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "mimicbox/mb_engine.h"
+#include "platform/wave/virtual_backend.h"
+
+namespace mb::test {
+
+struct Progress {
+  int32_t done;
+  int32_t total;
+  std::string tag;
+  bool operator==(const Progress& o) const {
+    return std::tie(done, total, tag) == std::tie(o.done, o.total, o.tag);
+  }
+};
+
+// Everything the engine reported, from any thread. `onProgress` runs inside the callback.
+class Reports {
+ public:
+  static Reports& Get() {
+    static Reports reports;
+    return reports;
+  }
+
+  void Attach() {
+    Clear();
+    mb_sub_001(&Message, &ProgressReport);
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> guard(lock_);
+    messages_.clear();
+    progress_.clear();
+    onProgress = nullptr;
+  }
+  std::vector<std::string> Messages() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return messages_;
+  }
+  // Progress reports with `tag`.
+  std::vector<Progress> ProgressOf(const std::string& tag) {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<Progress> out;
+    for (const Progress& p : progress_)
+      if (p.tag == tag) out.push_back(p);
+    return out;
+  }
+
+  std::function<void(const Progress&)> onProgress;
+
+ private:
+  static void Message(const char* text) {
+    std::lock_guard<std::mutex> guard(Get().lock_);
+    Get().messages_.emplace_back(text);
+  }
+  static void ProgressReport(int32_t done, int32_t total, const char* tag) {
+    const Progress p{done, total, tag};
+    std::function<void(const Progress&)> hook;
+    {
+      std::lock_guard<std::mutex> guard(Get().lock_);
+      Get().progress_.push_back(p);
+      hook = Get().onProgress;
+    }
+    if (hook) hook(p);
+  }
+
+  std::mutex lock_;
+  std::vector<std::string> messages_;
+  std::vector<Progress> progress_;
+};
+
+// Polls `condition` every millisecond; false once `limit` passed (a hang, not a speed check).
+inline bool Eventually(const std::function<bool()>& condition,
+                       std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Virtual devices at once; `capture` is what the microphone hears.
+inline wave::virtual_audio::Config ImmediateDevices(std::vector<int16_t> capture = {}) {
+  wave::virtual_audio::Config config;
+  config.pace = wave::virtual_audio::Pace::Immediate;
+  config.capture = std::move(capture);
+  return config;
+}
+
+// Virtual devices paced like hardware on a clock `speed` times faster than real time.
+inline wave::virtual_audio::Config PacedDevices(double speed) {
+  wave::virtual_audio::Config config;
+  config.pace = wave::virtual_audio::Pace::Device;
+  config.speed = speed;
+  return config;
+}
+
+// Virtual devices that never finish a buffer by themselves.
+inline wave::virtual_audio::Config HeldDevices() {
+  wave::virtual_audio::Config config;
+  config.pace = wave::virtual_audio::Pace::Held;
+  return config;
+}
+
+}  // namespace mb::test

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A private PulseAudio daemon without hardware for the loopback tests: one null sink at
+# 44100 Hz mono, its monitor as the default source, clients admitted through a socket in DIR.
+#   pulse-server.sh start DIR   start it (clients use PULSE_SERVER=unix:DIR/native)
+#   pulse-server.sh stop DIR    stop it and remove DIR
+set -euo pipefail
+action=${1:?start or stop}
+dir=${2:?folder}
+
+private_env() {
+  export HOME="$dir" XDG_RUNTIME_DIR="$dir" PULSE_RUNTIME_PATH="$dir" PULSE_STATE_PATH="$dir"
+  unset PULSE_SERVER PULSE_CONFIG
+}
+
+case "$action" in
+start)
+  "$0" stop "$dir" 2>/dev/null || true
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  # norewinds=1: otherwise the start of a sound played on an idle sink never reaches the monitor.
+  cat > "$dir/server.pa" <<PA
+load-module module-null-sink sink_name=loop rate=44100 channels=1 norewinds=1
+load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
+set-default-sink loop
+set-default-source loop.monitor
+PA
+  private_env
+  pulseaudio --daemonize=yes -n --file="$dir/server.pa" --exit-idle-time=-1 \
+    --use-pid-file=yes --fail=yes --log-target=file:"$dir/server.log"
+  for _ in $(seq 100); do
+    [ -S "$dir/native" ] && PULSE_SERVER="unix:$dir/native" pactl info >/dev/null 2>&1 && exit 0
+    sleep 0.05
+  done
+  echo "pulse-server.sh: the daemon did not come up (see $dir/server.log)" >&2
+  exit 1
+  ;;
+stop)
+  if [ -f "$dir/pid" ]; then
+    pid=$(cat "$dir/pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  fi
+  rm -rf "$dir"
+  ;;
+*)
+  echo "usage: pulse-server.sh start|stop DIR" >&2
+  exit 2
+  ;;
+esac
