@@ -14,6 +14,11 @@ if(MB_SANITIZER STREQUAL "address")
 elseif(MB_SANITIZER STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+elseif(MB_BUILD_FUZZ)
+  # Coverage for the fuzzer in every library; the fuzz targets link libFuzzer itself.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 elseif(NOT MB_SANITIZER STREQUAL "")
   message(FATAL_ERROR "MB_SANITIZER must be address, thread or empty")
 endif()

@@ -1,9 +1,161 @@
 #include "engine/analysis/database_build.h"
 
-// Work still to come: these return at once.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "engine/analysis/frame_spectrum.h"
+#include "engine/analysis/level.h"
+#include "engine/core/capacities.h"
+#include "engine/core/engine_state.h"
+#include "engine/synthesis/high_pass.h"
+#include "engine/synthesis/low_pass.h"
+
 namespace mb {
 
-bool MB_TV_BuildDatabase(bool, bool) { return false; }
-void MB_TV_GetSpectra() {}
+namespace {
+
+constexpr int32_t kRecordStep = 96;
+constexpr int32_t kSecondFrameDelay = 512;
+constexpr int32_t kFragmentLength = 2560;
+constexpr char kTag[] = "MB_TV_GetSpectra_THREAD_PROC";
+
+TVWorkerParams workerParams[kAnalysisWorkers];
+// Next free record index: claimed under recordLock; worker 0 also reads it without the lock
+// for its progress estimate.
+std::atomic<int32_t> nextRecord{0};
+std::mutex recordLock;
+// Raised when a worker could not be started, so the others stop claiming.
+std::atomic<bool> abandonBuild{false};
+std::atomic<int32_t> failingWorkerForTesting{-1};
+
+// Claims the next record index, or -1 when the capacity is used up.
+int32_t ClaimRecord() {
+  std::lock_guard<std::mutex> hold(recordLock);
+  const int32_t r = nextRecord.load(std::memory_order_relaxed);
+  if (r >= kTVSpectraCapacity) return -1;
+  nextRecord.store(r + 1, std::memory_order_relaxed);
+  return r;
+}
+
+// Whole percent of worker 0, from its own position, the shared record count and the
+// position limit, whichever is furthest.
+int32_t WorkerPercentage(int32_t p, int32_t L, int32_t claimed) {
+  // A slice of exactly 512 samples has a single position: it is the whole slice.
+  const int64_t t1 = L == kSecondFrameDelay ? 100 : (int64_t{101} * p) / (L - kSecondFrameDelay);
+  const int64_t t2 = (int64_t{claimed} * 101) / kTVSpectraCapacity;
+  const int64_t t3 = (int64_t{100} * (p + kFragmentLength)) / kTVUsable;
+  return static_cast<int32_t>(std::min<int64_t>(std::max({t1, t2, t3}), 100));
+}
+
+int16_t SliceMeanLevel(const int16_t* s, int32_t L) {
+  if (L < kSecondFrameDelay) return 0;
+  int64_t sum = 0;
+  for (int32_t i = 0; i <= L - kSecondFrameDelay; ++i) sum += std::abs(int32_t{s[i]});
+  return static_cast<int16_t>(sum / (L - (kSecondFrameDelay - 1)));
+}
+
+}  // namespace
+
+int32_t MB_TV_GetSpectra_THREAD_PROC(TVWorkerParams* params) {
+  const int32_t L = params->sampleCount;
+  const int32_t B = params->baseOffset;
+  const int16_t* s = params->samples;
+  FrameWork work;
+  int32_t lastReported = -1;
+  for (int32_t p = 0; p <= L - kSecondFrameDelay; p += kRecordStep) {
+    if (B + p + kFragmentLength >= kTVUsable) break;
+    if (abandonBuild.load(std::memory_order_relaxed)) break;
+    const int32_t r = ClaimRecord();
+    if (r < 0) break;
+    SpectrumRecord& record = params->records[r];
+    MB_GetFrameBands(s + p, L - p, record, 0, work);
+    MB_GetFrameBands(s + p + kSecondFrameDelay, L - p - kSecondFrameDelay, record, 1, work);
+    record.sampleOffset = B + p;
+    if (B == 0) {
+      const int32_t percentage =
+          WorkerPercentage(p, L, nextRecord.load(std::memory_order_relaxed));
+      if (percentage > lastReported) {
+        MB_ReportProgress(percentage, 100, kTag);
+        lastReported = percentage;
+      }
+    }
+  }
+  params->meanLevel = SliceMeanLevel(s, L);
+  // Publishes the records, the mean and the claims to the waiting build.
+  params->running.store(false, std::memory_order_release);
+  return 0;
+}
+
+bool MB_TV_GetSpectra() {
+  const int32_t n = TVSampleCount;
+  for (int32_t k = 0; k < kAnalysisWorkers; ++k) {
+    TVWorkerParams& params = workerParams[k];
+    params.baseOffset = static_cast<int32_t>((k * 0.125) * n);
+    params.samples = TVSamples + params.baseOffset;
+    params.sampleCount = n / kAnalysisWorkers;
+    params.meanLevel = 0;
+    params.records = TVSpectra;
+    params.running.store(true, std::memory_order_relaxed);
+  }
+  nextRecord.store(0);
+  abandonBuild.store(false);
+
+  std::thread threads[kAnalysisWorkers];
+  bool allStarted = true;
+  for (int32_t k = 0; k < kAnalysisWorkers; ++k) {
+    try {
+      if (failingWorkerForTesting.load() == k) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      threads[k] = std::thread(MB_TV_GetSpectra_THREAD_PROC, &workerParams[k]);
+    } catch (const std::system_error&) {
+      // A worker that never starts would never clear its flag: give up the build instead
+      // of waiting for it.
+      workerParams[k].running.store(false, std::memory_order_relaxed);
+      abandonBuild.store(true);
+      allStarted = false;
+    }
+  }
+
+  auto anyRunning = [] {
+    for (const TVWorkerParams& params : workerParams) {
+      if (params.running.load(std::memory_order_acquire)) return true;
+    }
+    return false;
+  };
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (anyRunning());
+  for (std::thread& thread : threads) {
+    if (thread.joinable()) thread.join();
+  }
+
+  if (!allStarted) {
+    TVSpectraCount = 0;
+    return false;
+  }
+  TVSpectraCount = nextRecord.load();
+  int32_t meanSum = 0;
+  for (const TVWorkerParams& params : workerParams) meanSum += params.meanLevel;
+  TVMeanLevel = static_cast<int16_t>(meanSum / kAnalysisWorkers);
+  return true;
+}
+
+bool MB_TV_BuildDatabase(bool a, bool b) {
+  if (TVSpectraCount != 0) return false;
+  MB_TV_HighPass();
+  MB_NormaliseLevel(TVSamples, TVSampleCount, 1024);
+  MB_TV_Shape(a, b);
+  if (!MB_TV_GetSpectra()) return false;
+  MB_ReportProgress(100, 100, "MB_TV_HighPass_ProgressCallBackProc");
+  MB_TV_LowPass(TVSamples, TVSampleCount, TVFilteredSamples);
+  return true;
+}
+
+void MB_TV_FailWorkerStartForTesting(int32_t k) { failingWorkerForTesting.store(k); }
 
 }  // namespace mb

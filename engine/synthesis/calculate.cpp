@@ -1,10 +1,127 @@
 #include "engine/synthesis/calculate.h"
 
-// Work still to come: these return at once.
+#include <algorithm>
+
+#include "engine/analysis/level.h"
+#include "engine/analysis/source_analysis.h"
+#include "engine/core/engine_state.h"
+#include "engine/synthesis/equaliser.h"
+#include "engine/synthesis/fragment.h"
+#include "engine/synthesis/high_pass.h"
+#include "engine/synthesis/match_context.h"
+#include "engine/synthesis/synthesis_workers.h"
+
 namespace mb {
 
-void MB_FV_Calculate(const int16_t*, int32_t, const SpectrumRecord*, int32_t, int16_t*, int32_t& outputLength) { outputLength = 0; }
-void MB_FV_Translate() {}
-void MB_FV_SetEQGains(const double*) {}
+namespace {
+
+constexpr int32_t kMirrorSamples = 1000;
+constexpr int32_t kShortestHighBandSource = 3000;
+constexpr int32_t kHighBandCutoff = 5600;
+constexpr int32_t kScratchSamples = 5'127'000;
+constexpr int32_t kSilentHighBandSamples = 5'122'000;
+constexpr int32_t kSourceMinimumPeak = 5000;
+constexpr const char* kProgressTag = "MB_FV_Calculate";
+
+int16_t PaddedSource[kScratchSamples];
+int16_t SourceHighBand[kScratchSamples];
+int16_t Fragment[kFragmentSamples];
+
+// The source with 1000 mirrored samples at each end, high-passed at 5600 Hz; silence for a
+// source under 3000 samples. The band of source position m is SourceHighBand[1000 + m].
+void ExtractHighBand(const int16_t* source, int32_t L) {
+  if (L < kShortestHighBandSource) {
+    std::fill_n(SourceHighBand, kSilentHighBandSamples, int16_t{0});
+    return;
+  }
+  for (int32_t c = 0; c < kMirrorSamples; ++c) {
+    PaddedSource[c] = source[kMirrorSamples - 1 - c];
+    PaddedSource[kMirrorSamples + L + c] = source[L - 1 - c];
+  }
+  std::copy_n(source, L, PaddedSource + kMirrorSamples);
+  MB_HighPass(PaddedSource, L + 2 * kMirrorSamples, SourceHighBand, kHighBandCutoff, nullptr);
+}
+
+// The record chosen over the eight workers: the smallest distance, the lower worker on ties.
+void ChooseBest(double& best, int32_t& index) {
+  best = kNoResultDistance;
+  index = -1;
+  for (int32_t i = 0; i < kWorkerCount; ++i) {
+    if (TheMatchContext.bestError[i] < best) {
+      best = TheMatchContext.bestError[i];
+      index = TheMatchContext.bestIndex[i];
+    }
+  }
+}
+
+// Appends the fragment of target record f for the source record at `sourceOffset`.
+void AppendMatch(int32_t f, int32_t sourceOffset, int32_t L, int16_t* output,
+                 int32_t& outputLength) {
+  MB_FV_CutFragment(TVSpectra[f].sampleOffset, Fragment);
+  if (sourceOffset >= 0 && sourceOffset < L) {
+    // Only the filtered samples count; a record reaching past them (never one made by the
+    // source analysis) sees silence there.
+    const int32_t filteredEnd = L < kShortestHighBandSource ? kSilentHighBandSamples
+                                                            : L + 2 * kMirrorSamples;
+    MB_FV_MixHighBand(SourceHighBand + kMirrorSamples + sourceOffset,
+                      filteredEnd - kMirrorSamples - sourceOffset, Fragment);
+  }
+  MB_FV_AppendFragment(Fragment, output, outputLength);
+  LastMatchIndex = f;
+}
+
+void ReportRecordDone(int32_t j, int32_t n, int32_t& lastReported) {
+  const int32_t percent = n == 1 ? 100 : static_cast<int32_t>((int64_t{j} * 100) / (n - 1));
+  if (percent > lastReported) {
+    MB_ReportProgress(percent, 100, kProgressTag);
+    lastReported = percent;
+  }
+}
+
+}  // namespace
+
+void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* records, int32_t n,
+                     int16_t* output, int32_t& outputLength) {
+  outputLength = 0;
+  if (L < 0 || L > kSVCapacity) return;
+  ExtractHighBand(source, L);
+  if (!MB_FV_StartWorkers()) return;
+
+  MatchContext& context = TheMatchContext;
+  FVCalcStop.store(false);
+  const int32_t recordCount = TVSpectraCount;
+  context.matchBandCount = std::min<int32_t>(TVSpectra[0].bandCount, kHalfStride);
+  int32_t lastReported = -1;
+
+  for (int32_t j = 0; j < n; ++j) {
+    double gains[8];
+    MB_FV_TakeGains(gains);
+    MB_FV_WeightRecord(records[j], gains, context.sourceBands);
+    context.sourceOffset = records[j].sampleOffset;
+    MB_FV_SearchAllSlices(j == 0);
+
+    double best;
+    int32_t f;
+    ChooseBest(best, f);
+    if (best < 1.0) MB_ReportMessage("ambiguity (maybe error value overflow) !");
+    if (f < 0 || f >= recordCount) {
+      MB_ReportMessage("no spectrum found !");
+    } else {
+      AppendMatch(f, context.sourceOffset, L, output, outputLength);
+    }
+    ReportRecordDone(j, n, lastReported);
+    if (FVCalcStop.load()) break;
+  }
+  MB_FV_NormaliseOutput(output, outputLength);
+}
+
+void MB_FV_Translate() {
+  std::fill_n(PreviousTail, kCrossfadeSamples, int16_t{0});
+  LastMatchIndex = -1;
+  MB_NormaliseLevel(SVSamples, SVSampleCount, kSourceMinimumPeak);
+  int32_t count = 0;
+  MB_SV_GetSpectra(SVSamples, SVSampleCount, SVSpectra, count);
+  MB_FV_Calculate(SVSamples, SVSampleCount, SVSpectra, count, FVSamples, FVSampleCount);
+}
 
 }  // namespace mb

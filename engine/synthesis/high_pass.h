@@ -4,12 +4,18 @@
 
 #include <cstdint>
 
+#include "engine/synthesis/windowed_sinc.h"
+
 namespace mb {
 
 using MB_HighPassProgress = void (*)(int32_t done, int32_t total);
 
+// The quantised kernel for `cutoff` Hz: spectral inversion of the windowed sinc, scaled by
+// 8192 and truncated.
+void MB_DesignHighPassKernel(int32_t cutoff, int32_t c[kKernelTaps]);
+
 // Filters `count` samples of `input` into `output` (a different array) at `cutoff` Hz.
-// Writes nothing when count < 256. `progress` may be null.
+// Writes nothing when count < 256. `progress` may be null; it is called on this thread.
 void MB_HighPass(const int16_t* input, int32_t count, int16_t* output, int32_t cutoff,
                  MB_HighPassProgress progress);
 

@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
+#include "engine/synthesis/windowed_sinc.h"
+
 namespace mb {
+
+// The unquantised kernel (unit sum).
+void MB_DesignLowPassKernel(double h[kKernelTaps]);
 
 // Filters `count` samples into `output`; writes nothing when count < 256.
 void MB_TV_LowPass(const int16_t* input, int32_t count, int16_t* output);

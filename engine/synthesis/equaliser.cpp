@@ -1,0 +1,44 @@
+#include "engine/synthesis/equaliser.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/core/engine_state.h"
+#include "engine/synthesis/calculate.h"
+
+namespace mb {
+
+namespace {
+
+constexpr double kGainLow = 0.01;
+constexpr double kGainHigh = 9.99;
+constexpr double kBandCeiling = 65407.0;
+
+}  // namespace
+
+void MB_FV_SetEQGains(const double* gains) {
+  std::lock_guard<std::mutex> lock(EQGainsLock);
+  std::copy_n(gains, 8, EQGains);
+}
+
+void MB_FV_TakeGains(double (&gains)[8]) {
+  std::lock_guard<std::mutex> lock(EQGainsLock);
+  for (double& g : EQGains) {
+    if (g > kGainHigh || g < kGainLow) g = 1.0;
+  }
+  std::copy_n(EQGains, 8, gains);
+}
+
+void MB_FV_WeightRecord(const SpectrumRecord& record, const double (&gains)[8], uint16_t* out) {
+  const int32_t count = std::min<int32_t>(record.bandCount, kHalfStride);
+  std::fill_n(out, 2 * kHalfStride, uint16_t{0});
+  for (int32_t h = 0; h < 2; ++h) {
+    for (int32_t k = 0; k < count; ++k) {
+      const double gain = gains[k < 512 ? (7 * k) / 512 : 7];
+      const double v = std::min(gain * record.bands[h * kHalfStride + k], kBandCeiling);
+      out[h * kHalfStride + k] = static_cast<uint16_t>(v);
+    }
+  }
+}
+
+}  // namespace mb

@@ -1,0 +1,105 @@
+#include "engine/synthesis/synthesis_workers.h"
+
+#include "engine/core/engine_state.h"
+#include "engine/synthesis/match_context.h"
+#include "engine/synthesis/search_index.h"
+#include "engine/synthesis/slice_search.h"
+
+namespace mb {
+
+MatchContext TheMatchContext;
+WorkerParam WorkerParams[kWorkerCount];
+
+namespace {
+
+// Part of the work item, written by the calculation before it raises the busy flags
+// (published with them): which step of the search to run, and whether to refresh the search
+// index first.
+enum class Step { kPrepare, kFinish };
+Step gStep = Step::kPrepare;
+bool gRefreshIndex = false;
+// What one worker searches for the current source record; made in the prepare step, kept
+// for the finish step (the calculation changes nothing in between).
+SearchRequest gRequests[kWorkerCount];
+
+void SearchOwnSlice(int32_t worker) {
+  MatchContext& context = TheMatchContext;
+  SearchRequest& request = gRequests[worker];
+  if (gStep == Step::kPrepare) {
+    const int32_t recordCount = TVSpectraCount;
+    if (gRefreshIndex) {
+      const SliceBounds slice = MB_WorkerSlice(worker, recordCount);
+      MB_RefreshSearchIndex(slice.lo, slice.hi);
+    }
+    request = {context.sourceBands, context.matchBandCount, BandShift.load(),
+               CalcQuality.load(),  LastMatchIndex,         recordCount};
+    uint32_t stepState = StepRandomState.load();
+    MB_PrepareSlice(worker, request, stepState, context.runningBest, MB_DistanceKernel());
+    if (request.quality > 1) StepRandomState.store(stepState);
+    return;
+  }
+  const SearchResult found =
+      MB_FinishSlice(worker, request, context.runningBest, MB_DistanceKernel());
+  context.bestError[worker] = found.index >= 0 ? found.distance : kNoResultDistance;
+  context.bestIndex[worker] = found.index;
+}
+
+// Raises every busy flag and blocks until all eight are down again.
+void RunStep(Step step) {
+  MatchContext& context = TheMatchContext;
+  gStep = step;
+  for (int32_t i = 0; i < kWorkerCount; ++i) {
+    context.busy[i].store(1, std::memory_order_release);
+    context.busy[i].notify_all();
+  }
+  for (int32_t i = 0; i < kWorkerCount; ++i) {
+    while (context.busy[i].load(std::memory_order_acquire) != 0)
+      context.busy[i].wait(1, std::memory_order_acquire);
+  }
+}
+
+}  // namespace
+
+void* MB_FV_Calculate_THREAD_PROC(void* param) {
+  const int32_t worker = static_cast<WorkerParam*>(param)->worker;
+  std::atomic<uint32_t>& busy = TheMatchContext.busy[worker];
+  for (;;) {
+    while (busy.load(std::memory_order_acquire) == 0) busy.wait(0, std::memory_order_acquire);
+    SearchOwnSlice(worker);
+    busy.store(0, std::memory_order_release);
+    busy.notify_all();
+  }
+}
+
+bool MB_FV_StartWorkers() {
+  MatchContext& context = TheMatchContext;
+  bool all = true;
+  for (int32_t i = 0; i < kWorkerCount; ++i) {
+    if (context.started[i]) continue;
+    WorkerParams[i] = {0, i};
+    context.busy[i].store(0);
+    if (pthread_create(&context.threads[i], nullptr, MB_FV_Calculate_THREAD_PROC,
+                       &WorkerParams[i]) != 0) {
+      all = false;
+      continue;
+    }
+    pthread_detach(context.threads[i]);
+    context.started[i] = true;
+  }
+  return all;
+}
+
+void MB_FV_SearchAllSlices(bool refreshIndex) {
+  MatchContext& context = TheMatchContext;
+  gRefreshIndex = refreshIndex;
+  for (int32_t i = 0; i < kWorkerCount; ++i) {
+    context.bestError[i] = kNoResultDistance;
+    context.bestIndex[i] = -1;
+    context.runningBest[i].value.store(kNoDistance, std::memory_order_relaxed);
+  }
+  // All workers publish their bounds before any walks its candidates.
+  RunStep(Step::kPrepare);
+  RunStep(Step::kFinish);
+}
+
+}  // namespace mb

@@ -1,0 +1,62 @@
+// The controller state shared by the window thread, the worker procedures and the engine
+// threads that call back: the activity mode and flags as atomics, the status line under one lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace quill {
+
+// Values of FVMode.
+enum FVModeValue : int32_t {
+  Idle = 0,
+  Recording = 1,
+  Translating = 2,
+  PlayingResult = 3,
+  RealTime = 4,
+  ReplayingRealTime = 5,
+};
+
+enum class StatusColour { Black, Green, Red };
+
+struct StatusLine {
+  std::string text;
+  StatusColour colour = StatusColour::Black;
+  bool operator==(const StatusLine&) const = default;
+};
+
+class ControllerState {
+ public:
+  // Written by the worker procedures and the real-time Start/Stop handler; read everywhere.
+  std::atomic<int32_t> FVMode{Idle};
+  std::atomic<bool> SystemLoadingFlag{true};
+  std::atomic<bool> SystemOnceLoadedTVFlag{false};
+  std::atomic<bool> SystemOnceRecordedFlag{false};
+  std::atomic<bool> SystemOnceCalcFlag{false};
+  std::atomic<int32_t> FVCalcQuality{1};
+  std::atomic<int32_t> FVRealTimeQuality{100};
+  std::atomic<int32_t> DeviceInUsedIndex{0};
+  std::atomic<int32_t> DeviceOutUsedIndex{0};
+
+  // Each setter replaces one whole value under the lock.
+  void SetDescription(std::string description);
+  void SetMessage(std::string message);
+  void SetMessage(std::string message, StatusColour colour);
+  void SetIdle(std::string slogan);  // empty description, black, the slogan
+
+  // The status line to show when the message differs from the one shown last (which it
+  // then becomes); nothing otherwise. A changed description or colour alone waits.
+  std::optional<StatusLine> TakeChangedStatus();
+
+ private:
+  std::mutex lock_;
+  std::string SystemOperationDescription = "Please wait...";
+  std::string SystemMessage;
+  std::string SystemMessageOld;
+  StatusColour SystemMessageColor = StatusColour::Black;
+};
+
+}  // namespace quill

@@ -1,0 +1,48 @@
+// The engine operations bound to the exports of MB_Engine_DLL.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/core/engine.h"
+
+namespace quill {
+
+// A path as the exports take it: NUL-terminated UTF-16 of at most 1023 code units; nothing
+// for a longer path or invalid UTF-8, which the engine could not be handed.
+std::optional<std::u16string> EnginePath(const std::string& utf8);
+
+class DllEngine final : public Engine {
+ public:
+  void Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) override;
+  void ForgetDatabase() override;
+  bool LoadDatabase(const std::string& path) override;
+  bool ReadTargetVoice(const std::string& path) override;
+  bool BuildDatabase() override;
+  bool SaveDatabase(const std::string& path) override;
+  void SetCaptureDevice(int32_t device) override;
+  void SetPlaybackDevice(int32_t device) override;
+  void SetQuality(int32_t quality) override;
+  void SetEqualiser(const std::array<double, 8>& gains) override;
+  void ForgetSourceAnalysis() override;
+  void RecordSourceVoice() override;
+  void StopRecording() override;
+  void PrepareTranslation() override;
+  void Translate() override;
+  void StopTranslation() override;
+  void PlayResult() override;
+  void PlayRealTimeStore() override;
+  void StopPlaying() override;
+  bool RealTimeRunning() override;
+  void StartRealTime() override;
+  void StopRealTime() override;
+  int32_t RealTimeStoreLength() override;
+  bool SaveResult(const std::string& path) override;
+  bool SaveRealTimeStore(const std::string& path) override;
+};
+
+// Raw device names of the wave-audio layer, entry i being device number i.
+std::vector<std::string> WaveDeviceNames(bool capture);
+
+}  // namespace quill

@@ -1,0 +1,49 @@
+// The engine operations the window uses, one method per export (numbers in the comments).
+// The program binds them to MB_Engine_DLL (DllEngine); tests put a fake behind them.
+// Thread rules are the exports': one operation at a time, stops/setters/queries from anywhere.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "mimicbox/mb_engine.h"
+
+namespace quill {
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+
+  virtual void Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) = 0;  // 001
+  virtual void ForgetDatabase() = 0;                                                     // 050
+  virtual bool LoadDatabase(const std::string& path) = 0;                                // 002
+  virtual bool ReadTargetVoice(const std::string& path) = 0;                             // 093
+  virtual bool BuildDatabase() = 0;                                                      // 046(true, true)
+  virtual bool SaveDatabase(const std::string& path) = 0;                                // 020
+
+  virtual void SetCaptureDevice(int32_t device) = 0;   // 061
+  virtual void SetPlaybackDevice(int32_t device) = 0;  // 062
+  virtual void SetQuality(int32_t quality) = 0;        // 010
+  virtual void SetEqualiser(const std::array<double, 8>& gains) = 0;  // 076
+
+  virtual void ForgetSourceAnalysis() = 0;  // 051
+  virtual void RecordSourceVoice() = 0;     // 030, until stopped
+  virtual void StopRecording() = 0;         // 031
+  virtual void PrepareTranslation() = 0;    // 045, no work
+  virtual void Translate() = 0;             // 011, until done or stopped
+  virtual void StopTranslation() = 0;       // 040
+  virtual void PlayResult() = 0;            // 013, until done or stopped
+  virtual void PlayRealTimeStore() = 0;     // 078, until done or stopped
+  virtual void StopPlaying() = 0;           // 079
+
+  virtual bool RealTimeRunning() = 0;            // 005
+  virtual void StartRealTime() = 0;              // 003(false)
+  virtual void StopRealTime() = 0;               // 004
+  virtual int32_t RealTimeStoreLength() = 0;     // 080
+
+  virtual bool SaveResult(const std::string& path) = 0;         // 075
+  virtual bool SaveRealTimeStore(const std::string& path) = 0;  // 077
+};
+
+}  // namespace quill

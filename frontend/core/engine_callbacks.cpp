@@ -1,0 +1,71 @@
+#include "frontend/core/engine_callbacks.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "frontend/core/text.h"
+
+namespace quill {
+
+namespace {
+
+std::atomic<ControllerState*> g_callback_state{nullptr};
+
+StatusColour VolumeColour(int32_t volume) {
+  if (volume <= 70) return StatusColour::Black;
+  if (volume < 130) return StatusColour::Green;
+  return StatusColour::Red;
+}
+
+// Steps whose progress is not measured in the percentage.
+bool IsPleaseWaitTag(const char* tag) {
+  constexpr std::array<const char*, 3> kTags = {"MB_SV_HighPass_ProgressCallBackProc",
+                                                "MB_TV_HighPass_ProgressCallBackProc", "MB_SV_GetSpectra"};
+  if (tag == nullptr) return false;
+  for (const char* known : kTags) {
+    if (std::strcmp(tag, known) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void OnEngineMessage(ControllerState& state, const char* text) {
+  const std::string_view message = text == nullptr ? std::string_view() : text;
+  if (message.find("Volume: ") == std::string_view::npos) return;
+  const int32_t volume = ParseDecimalInt(message.substr(8)).value_or(0);
+  state.SetMessage(ReplaceAll(message, "Volume", "Recording Volume") + " %", VolumeColour(volume));
+}
+
+void OnEngineProgress(ControllerState& state, int32_t done, int32_t total, const char* tag) {
+  if (total < 1) total = 1;
+  const int32_t mode = state.FVMode.load();
+  if (mode == Recording || mode == RealTime) return;
+  if (IsPleaseWaitTag(tag)) {
+    state.SetMessage("Please wait");
+    return;
+  }
+  const int64_t percent = static_cast<int64_t>(done) * 100 / total;
+  state.SetMessage(std::to_string(percent) + " %");
+}
+
+void RegisterCallbackState(ControllerState* state) { g_callback_state.store(state, std::memory_order_release); }
+
+void UnregisterCallbackState(ControllerState* state) {
+  g_callback_state.compare_exchange_strong(state, nullptr, std::memory_order_acq_rel);
+}
+
+void MessageCallBackSub(const char* text) {
+  if (ControllerState* state = g_callback_state.load(std::memory_order_acquire)) OnEngineMessage(*state, text);
+}
+
+void ProgressCallBackSub(int32_t done, int32_t total, const char* tag) {
+  if (ControllerState* state = g_callback_state.load(std::memory_order_acquire)) {
+    OnEngineProgress(*state, done, total, tag);
+  }
+}
+
+}  // namespace quill

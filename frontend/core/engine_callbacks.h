@@ -1,0 +1,23 @@
+// The two engine callbacks and their rules. Engine threads call them concurrently; they only
+// replace status values of the registered ControllerState and never call the engine.
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/core/controller_state.h"
+
+namespace quill {
+
+// "Volume: N" messages become the coloured recording volume; other messages are ignored.
+void OnEngineMessage(ControllerState& state, const char* text);
+// A whole percentage, or "Please wait" for the three unmeasured steps; ignored in modes 1 and 4.
+void OnEngineProgress(ControllerState& state, int32_t done, int32_t total, const char* tag);
+
+// The state the callbacks below report to; set before mb_sub_001. Unregistering clears it
+// only while `state` is the registered one.
+void RegisterCallbackState(ControllerState* state);
+void UnregisterCallbackState(ControllerState* state);
+void MessageCallBackSub(const char* text);
+void ProgressCallBackSub(int32_t done, int32_t total, const char* tag);
+
+}  // namespace quill

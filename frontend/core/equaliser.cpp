@@ -1,0 +1,193 @@
+#include "frontend/core/equaliser.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frontend/core/text.h"
+#include "frontend/core/text_file.h"
+
+namespace quill {
+
+namespace {
+
+constexpr const char* kLastProfileKey = "eq_profile_last=";
+
+std::string LastProfileFile() { return "EQSettings.txt"; }
+std::string ProfileFile(int32_t profile) { return "EQProfile" + std::to_string(profile) + ".txt"; }
+std::string ValueKey(int slider) { return "eq_value_" + std::to_string(slider) + "="; }
+
+bool IsProfileNumber(int32_t profile) { return profile >= 1 && profile <= 3; }
+
+// The value after `key` (ASCII) at the start of a trimmed line. A line of at least
+// `minimumLength` characters is a candidate; if, trimmed, it has fewer characters than the key
+// the line is malformed (error set). Nothing when the line does not carry the key.
+std::optional<std::string_view> ValueAfterKey(std::string_view line, std::string_view key, size_t minimumLength,
+                                              std::string& error) {
+  if (CharacterCount(line) < minimumLength) return std::nullopt;
+  const std::string_view trimmed = Trim(line);
+  if (CharacterCount(trimmed) < key.size()) {
+    error = "line too short: '" + std::string(line) + "'";
+    return std::nullopt;
+  }
+  if (trimmed.substr(0, key.size()) != key) return std::nullopt;
+  return trimmed.substr(key.size());
+}
+
+std::string NotAnInteger(std::string_view value) { return "not an integer: '" + std::string(Trim(value)) + "'"; }
+
+}  // namespace
+
+double EQTrackBarValueToEQValue(int32_t position) {
+  double gain = 0.25;
+  for (int32_t step = 2; step <= position; ++step) gain *= 1.33;
+  return gain;
+}
+
+void Equaliser::StartUp() {
+  checkBox1_CheckedChanged(false);
+  checkBox1_CheckedChanged(true);
+  int32_t profile = 1;
+  EQSettings_Load(profile);
+  EQSettingUsed_ = profile;
+  EQSettingUsedOld_ = -1;
+  EQ_Change(profile);
+  if (IsProfileNumber(profile)) checkedProfile_ = profile;
+}
+
+void Equaliser::SaveAtClose() {
+  EQ_Save(EQSettingUsed_);
+  EQSettings_Save(EQSettingUsed_);
+}
+
+void Equaliser::trackBar_Scroll(int slider, int32_t position) {
+  if (slider < 1 || slider > 8) return;
+  trackBars_[slider - 1] = std::clamp(position, kSliderMinimum, kSliderMaximum);
+  EQ_Update();
+}
+
+void Equaliser::ShiftAll(int step, int32_t blockedAt) {
+  if (std::find(trackBars_.begin(), trackBars_.end(), blockedAt) != trackBars_.end()) return;
+  for (int32_t& position : trackBars_) position += step;
+  EQ_Update();
+}
+
+void Equaliser::EQPlusButton_Click() { ShiftAll(+1, kSliderMaximum); }
+void Equaliser::EQMinusButton_Click() { ShiftAll(-1, kSliderMinimum); }
+
+void Equaliser::checkBox1_CheckedChanged(bool checked) { locked_ = checked; }
+
+void Equaliser::radioButton_CheckedChanged(int profile, bool checked) {
+  if (checked) {
+    checkedProfile_ = profile;
+  } else if (checkedProfile_ == profile) {
+    checkedProfile_ = 0;
+  }
+  if (EQSettingUsed_ == profile) return;
+  EQSettingUsed_ = profile;
+  EQ_Change(profile);
+  EQ_Update();
+  locked_ = true;
+}
+
+void Equaliser::button7_Click() {
+  const std::string text =
+      "The equalizer ('EQ') can compensate an inadequate frequency recording curve of your microphone before its "
+      "recorded speech is sent to the imitator's imitation engine. For instance, when your microphone make does not "
+      "recognize high frequencies well, the imitator might badly translate 's', 't', 'g', 'h', 'k' and 'p' noises. In "
+      "this case, shift up the right sliders of the EQ (at the right there are the sliders to boost high frequencies, "
+      "at the left those for deep frequencies). \n\n"
+      "You can also move all sliders at once by pressing the plus or minus buttons, what might also improve the "
+      "imitation quality if the microphone's sensibility is non-optimal for use with the imitator.\n\n"
+      "Best practice is to run the real time imitation mode, speak test sentences into the microphone and try out "
+      "different EQ settings until you get the best imitation results, i.e. until as many letters as possible are "
+      "translated clearly.\n\n"
+      "It is also effective to adjust the EQ sliders before clicking on the high quality imitation's 'Translate' "
+      "button (that means it is NOT required to re-record the speech to apply new equalizer settings).\n\n"
+      "You might also read the instructions shipped with the Mimicbox. See link to the instructions in the Windows "
+      "start menu or go to the imitator's installation directory and double click on the html file in the "
+      "'Instructions' sub directory.\n\n"
+      "If the sliders are disabled, uncheck the 'Lock' check box.";
+  dialogs_.ShowMessage({text, "Info about Equalizer", BoxIcon::Information});
+}
+
+bool Equaliser::EQSettings_Load(int32_t& profile) {
+  const TextFile file = ReadTextLines(location_.ForReading(LastProfileFile()));
+  std::string error = file.error;
+  for (size_t i = 0; file.ok && i < file.lines.size() && error.empty(); ++i) {
+    const auto value = ValueAfterKey(file.lines[i], kLastProfileKey, 17, error);
+    if (!value) continue;
+    if (auto number = ParseDecimalInt(*value)) {
+      profile = *number;
+    } else {
+      error = NotAnInteger(*value);
+    }
+  }
+  if (!error.empty()) {
+    dialogs_.ShowMessage({"Error loading EQ settings: " + error, "Loading EQ settings failed", BoxIcon::Warning});
+    return false;
+  }
+  return true;
+}
+
+bool Equaliser::EQSettings_Save(int32_t profile) {
+  const std::vector<std::string> lines = {kLastProfileKey + std::to_string(profile)};
+  if (auto error = WriteTextLines(location_.PerUser(LastProfileFile()), lines)) {
+    dialogs_.ShowMessage({"Error saving EQ settings: " + *error, "Saving EQ settings failed", BoxIcon::Warning});
+    return false;
+  }
+  return true;
+}
+
+bool Equaliser::EQ_Load(int32_t profile) {
+  const TextFile file = ReadTextLines(location_.ForReading(ProfileFile(profile)));
+  std::string error = file.error;
+  for (size_t i = 0; file.ok && i < file.lines.size() && error.empty(); ++i) {
+    for (int slider = 0; slider < 8 && error.empty(); ++slider) {
+      const auto value = ValueAfterKey(file.lines[i], ValueKey(slider), 12, error);
+      if (!value) continue;
+      const auto position = ParseDecimalInt(*value);
+      if (!position) {
+        error = NotAnInteger(*value);
+      } else if (*position >= kSliderMinimum && *position <= kSliderMaximum) {
+        trackBars_[slider] = *position;
+      }
+    }
+  }
+  if (!error.empty()) {
+    dialogs_.ShowMessage({"Error loading EQ profile: " + error, "Loading EQ profile failed", BoxIcon::Warning});
+    return false;
+  }
+  return true;
+}
+
+bool Equaliser::EQ_Save(int32_t profile) {
+  std::vector<std::string> lines;
+  for (int slider = 0; slider < 8; ++slider) lines.push_back(ValueKey(slider) + std::to_string(trackBars_[slider]));
+  if (auto error = WriteTextLines(location_.PerUser(ProfileFile(profile)), lines)) {
+    dialogs_.ShowMessage({"Error saving EQ profile: " + *error, "Saving EQ profile failed", BoxIcon::Warning});
+    return false;
+  }
+  return true;
+}
+
+void Equaliser::EQ_Change(int32_t profile) {
+  if (!IsProfileNumber(profile)) {
+    dialogs_.ShowMessage({"internal error: wrong parameter to EQ_Change()!", "", BoxIcon::None});
+    return;
+  }
+  if (IsProfileNumber(EQSettingUsedOld_) && !EQ_Save(EQSettingUsedOld_)) return;
+  EQ_Load(profile);
+  EQSettingUsedOld_ = EQSettingUsed_;
+  EQSettingUsed_ = profile;
+  EQSettings_Save(profile);
+}
+
+void Equaliser::EQ_Update() {
+  std::array<double, 8> gains{};
+  for (size_t i = 0; i < gains.size(); ++i) gains[i] = EQTrackBarValueToEQValue(trackBars_[i]);
+  engine_.SetEqualiser(gains);
+}
+
+}  // namespace quill

@@ -1,0 +1,68 @@
+// The eight-band equaliser panel: slider positions, lock, profile buttons, the three profile
+// files and the last-profile file, and the gains sent to the engine. Window thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "frontend/core/dialogs.h"
+#include "frontend/core/engine.h"
+#include "frontend/core/settings_location.h"
+
+namespace quill {
+
+inline constexpr int kSliderMinimum = 1;
+inline constexpr int kSliderMaximum = 11;
+inline constexpr int kSliderStart = 6;
+
+// Gain of a slider position: 0.25 × 1.33^(position − 1); 0.25 for position 1 and below.
+double EQTrackBarValueToEQValue(int32_t position);
+
+class Equaliser {
+ public:
+  Equaliser(Engine& engine, Dialogs& dialogs, const SettingsLocation& location)
+      : engine_(engine), dialogs_(dialogs), location_(location) {}
+
+  // What the panel shows: trackBars[0] is trackBar1 (lowest band).
+  const std::array<int32_t, 8>& trackBars() const { return trackBars_; }
+  bool locked() const { return locked_; }
+  bool slidersEnabled() const { return !locked_; }  // also the plus and minus buttons
+  int checkedProfile() const { return checkedProfile_; }  // 0: no profile button checked
+  int32_t EQSettingUsed() const { return EQSettingUsed_; }
+
+  // Start-up: lock the panel, read the last profile number and load that profile.
+  void StartUp();
+  // Window close: save the sliders as the current profile, then its number.
+  void SaveAtClose();
+
+  // User events.
+  void trackBar_Scroll(int slider, int32_t position);  // slider 1 … 8
+  void EQPlusButton_Click();
+  void EQMinusButton_Click();
+  void checkBox1_CheckedChanged(bool checked);
+  void radioButton_CheckedChanged(int profile, bool checked);  // profile button 1 … 3 changed state
+  void button7_Click();
+
+  // The settings operations; each failure shows its own warning.
+  bool EQSettings_Load(int32_t& profile);
+  bool EQSettings_Save(int32_t profile);
+  bool EQ_Load(int32_t profile);
+  bool EQ_Save(int32_t profile);
+  void EQ_Change(int32_t profile);
+  void EQ_Update();
+
+ private:
+  void ShiftAll(int step, int32_t blockedAt);
+
+  Engine& engine_;
+  Dialogs& dialogs_;
+  const SettingsLocation& location_;
+  std::array<int32_t, 8> trackBars_ = {kSliderStart, kSliderStart, kSliderStart, kSliderStart,
+                                       kSliderStart, kSliderStart, kSliderStart, kSliderStart};
+  bool locked_ = true;
+  int checkedProfile_ = 0;
+  int32_t EQSettingUsed_ = 1;
+  int32_t EQSettingUsedOld_ = -1;
+};
+
+}  // namespace quill

@@ -1,0 +1,63 @@
+#include "frontend/core/gui_settings.h"
+
+#include <functional>
+#include <string_view>
+
+#include "frontend/core/quality.h"
+#include "frontend/core/text.h"
+#include "frontend/core/text_file.h"
+
+namespace quill {
+
+namespace {
+
+void SelectEqual(ChoiceList& list, const std::function<bool(const std::string&)>& equal) {
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    if (equal(list.entries[i])) list.selected = static_cast<int>(i);
+  }
+}
+
+void SelectDevice(ChoiceList& list, std::string_view value) {
+  SelectEqual(list, [value](const std::string& entry) { return entry == value; });
+}
+
+void SelectQuality(ChoiceList& list, std::string_view value) {
+  const std::string_view wanted = Trim(value);
+  SelectEqual(list, [wanted](const std::string& entry) { return QualityKey(entry) == wanted; });
+}
+
+}  // namespace
+
+bool GUISettings_Load(MainLists& lists, const SettingsLocation& location) {
+  const TextFile file = ReadTextLines(location.ForReading(kGuiSettingsFile));
+  if (!file.ok) return false;
+  const std::pair<std::string_view, std::function<void(std::string_view)>> keys[] = {
+      {"InputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox3, v); }},
+      {"OutputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox4, v); }},
+      {"HQCalcQuality=", [&](std::string_view v) { SelectQuality(lists.comboBox2, v); }},
+      {"RTCalcQuality=", [&](std::string_view v) { SelectQuality(lists.comboBox1, v); }},
+  };
+  for (const std::string& line : file.lines) {
+    for (const auto& [key, apply] : keys) {
+      const size_t at = line.find(key);
+      if (at != std::string::npos) apply(std::string_view(line).substr(at + key.size()));
+    }
+  }
+  return true;
+}
+
+bool GUISettings_Save(const MainLists& lists, const SettingsLocation& location, Dialogs& dialogs) {
+  const std::vector<std::string> lines = {
+      "InputDevice=" + lists.comboBox3.SelectedText(),
+      "OutputDevice=" + lists.comboBox4.SelectedText(),
+      "HQCalcQuality=" + QualityKey(lists.comboBox2.SelectedText()),
+      "RTCalcQuality=" + QualityKey(lists.comboBox1.SelectedText()),
+  };
+  if (auto error = WriteTextLines(location.PerUser(kGuiSettingsFile), lines)) {
+    dialogs.ShowMessage({"Error saving GUI settings: " + *error, "Saving GUI settings failed", BoxIcon::Warning});
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quill

@@ -1,0 +1,84 @@
+// The controller of the main window: start-up, the button handlers, the 50 ms tick that turns
+// the shared state into the desired view, and what closing saves. Toolkit-free: a binding
+// forwards events here and applies view() and equaliser() to its controls. Window thread only,
+// except the shared ControllerState. Must outlive the worker threads it starts.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/core/choice_list.h"
+#include "frontend/core/controller_state.h"
+#include "frontend/core/dialogs.h"
+#include "frontend/core/engine.h"
+#include "frontend/core/equaliser.h"
+#include "frontend/core/settings_location.h"
+#include "frontend/core/state_table.h"
+#include "frontend/core/workers.h"
+
+namespace quill {
+
+inline constexpr const char* kSlogan = "Speak - and hear Dorian Harlow say it.";
+
+// What the main window shows, apart from the equaliser panel.
+struct FormView {
+  ModeRow buttons = {{"Record", false}, {"Translate", false}, {"Play", false}, {"Save to File...", false},
+                     {"Replay", false}, {"Save to File...", false}, {"Start", false}, true};
+  MainLists lists;
+  StatusLine status = {"Please wait...", StatusColour::Black};
+};
+
+enum class ListId { comboBox1, comboBox2, comboBox3, comboBox4 };
+
+// Raw device names by number for one direction (capture: true).
+using DeviceLister = std::function<std::vector<std::string>(bool capture)>;
+
+class MainController {
+ public:
+  MainController(Engine& engine, Dialogs& dialogs, std::optional<std::string> dataFolder,
+                 WorkerStarter starter = StartDetachedThread);
+  ~MainController();
+  MainController(const MainController&) = delete;
+  MainController& operator=(const MainController&) = delete;
+
+  // Everything after the controls are built: engine, device lists, qualities, equaliser, settings.
+  void StartUp(const DeviceLister& devices);
+
+  void timer1_Tick();
+  void button1_Click();  // real time Start / Stop
+  void button2_Click();  // Record / Stop
+  void button3_Click();  // Translate / Cancel
+  void button5_Click();  // Play / Stop
+  void button6_Click();  // Save to File... (result)
+  void button8_Click();  // Replay / Stop
+  void button9_Click();  // Save to File... (real-time store)
+  void SelectedIndexChanged(ListId list, int index);
+
+  // Closing the window: the equaliser profile, the last-profile number, the GUI settings.
+  void Close();
+
+  const FormView& view() const { return view_; }
+  Equaliser& equaliser() { return equaliser_; }
+  ControllerState& state() { return state_; }
+  const SettingsLocation& location() const { return location_; }
+
+ private:
+  void FillDeviceComboBoxes(const DeviceLister& devices);
+  void Start(void (*procedure)(const WorkerContext&), int32_t mode);
+  void Save(bool (Engine::*write)(const std::string&));
+  ChoiceList& List(ListId list);
+  void UpdateDeviceIndex(ListId list);
+
+  Engine& engine_;
+  Dialogs& dialogs_;
+  WorkerStarter starter_;
+  SettingsLocation location_;
+  ControllerState state_;
+  WorkerContext context_;
+  Equaliser equaliser_;
+  FormView view_;
+};
+
+}  // namespace quill

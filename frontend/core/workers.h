@@ -1,0 +1,36 @@
+// The worker procedures: each runs one long engine operation on a thread of its own and
+// returns FVMode to Idle as its last step. The context outlives every worker (workers are
+// never joined; the process ends with them).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "frontend/core/controller_state.h"
+#include "frontend/core/dialogs.h"
+#include "frontend/core/engine.h"
+
+namespace quill {
+
+inline constexpr const char* kTargetVoiceFile = "VoiceToImitate.wav";
+inline constexpr const char* kDatabaseFile = "Harlow_v2.1.mbtv";
+
+struct WorkerContext {
+  Engine& engine;
+  ControllerState& state;
+  Dialogs& dialogs;
+  std::string databasePath;
+};
+
+void TVLoadProc(const WorkerContext& context);
+void SVRecordProc(const WorkerContext& context);
+void FVCalcProc(const WorkerContext& context);
+void FVPlayProc(const WorkerContext& context);
+void RealTimeRecordPlayProc(const WorkerContext& context);
+
+// How a worker procedure is started; the program starts a detached thread, tests may run it
+// at once.
+using WorkerStarter = std::function<void(std::function<void()>)>;
+void StartDetachedThread(std::function<void()> work);
+
+}  // namespace quill

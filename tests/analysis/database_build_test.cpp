@@ -1,0 +1,171 @@
+#include "engine/analysis/database_build.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "mimicbox/mb_engine.h"
+#include "tests/analysis/oracle/frame_oracle.h"
+#include "tests/analysis/progress_recorder.h"
+
+namespace mb {
+namespace {
+
+constexpr char kWorkerTag[] = "MB_TV_GetSpectra_THREAD_PROC";
+
+void FillSpeechLike(int16_t* s, int32_t n) {
+  uint32_t state = 99;
+  for (int32_t i = 0; i < n; ++i) {
+    state = state * 1664525u + 1013904223u;
+    s[i] = static_cast<int16_t>(static_cast<int32_t>(state >> 19) - 4096 + (i % 441) * 30);
+  }
+}
+
+class DatabaseBuild : public ::testing::Test {
+ protected:
+  test::ProgressRecorder recorder;
+  void SetUp() override {
+    TVSpectraCount = 0;
+    MB_TV_FailWorkerStartForTesting(-1);
+  }
+  void TearDown() override {
+    TVSpectraCount = 0;
+    TVSampleCount = 0;
+    MB_TV_FailWorkerStartForTesting(-1);
+  }
+
+  std::multiset<int32_t> Offsets() const {
+    std::multiset<int32_t> offsets;
+    for (int32_t r = 0; r < TVSpectraCount; ++r) offsets.insert(TVSpectra[r].sampleOffset);
+    return offsets;
+  }
+};
+
+TEST_F(DatabaseBuild, SliceLengthsGiveTheirRecordCounts) {
+  struct Case {
+    int32_t n;
+    int32_t records;
+  };
+  for (const Case c : {Case{4095, 0}, Case{4104, 8}, Case{100'000, 1000}}) {
+    SCOPED_TRACE(c.n);
+    TVSpectraCount = 0;
+    TVSampleCount = c.n;
+    FillSpeechLike(TVSamples, c.n);
+    mb_sub_017();
+    EXPECT_EQ(TVSpectraCount, c.records);
+  }
+  // The n = 100,000 slices start 12,500 apart, one record every 96 samples.
+  std::multiset<int32_t> expected;
+  for (int32_t k = 0; k < 8; ++k) {
+    for (int32_t p = 0; p <= 12'500 - 512; p += 96) expected.insert(12'500 * k + p);
+  }
+  EXPECT_EQ(Offsets(), expected);
+}
+
+TEST_F(DatabaseBuild, RecordsHoldBothFramesCutAtTheirSlice) {
+  const int32_t n = 4104;  // slices of 513 samples
+  TVSampleCount = n;
+  FillSpeechLike(TVSamples, n);
+  mb_sub_017();
+  ASSERT_EQ(TVSpectraCount, 8);
+  EXPECT_EQ(Offsets(), (std::multiset<int32_t>{0, 513, 1026, 1539, 2052, 2565, 3078, 3591}));
+  auto work = std::make_unique<oracle::FrameWork>();
+  for (int32_t r = 0; r < 8; ++r) {
+    const SpectrumRecord& record = TVSpectra[r];
+    SpectrumRecord expected{};
+    // The second frame holds one real sample, then zeros: the next slice is not read.
+    oracle::GetFrameBands(TVSamples + record.sampleOffset, 513, expected, 0, *work);
+    oracle::GetFrameBands(TVSamples + record.sampleOffset + 512, 1, expected, 1, *work);
+    EXPECT_EQ(record.bandCount, kBandsPerFrame);
+    EXPECT_TRUE(std::equal(expected.bands, expected.bands + kBandsPerFrame, record.bands));
+    EXPECT_TRUE(std::equal(expected.bands + kHalfStride, expected.bands + kHalfStride + kBandsPerFrame,
+                           record.bands + kHalfStride));
+  }
+}
+
+TEST_F(DatabaseBuild, WorkerZeroReportsItsOwnPosition) {
+  TVSampleCount = 8000;  // slices of 1000: six records each, p = 0 … 480
+  FillSpeechLike(TVSamples, 8000);
+  mb_sub_017();
+  EXPECT_EQ(TVSpectraCount, 48);
+  const std::vector<std::pair<int32_t, int32_t>> expected = {
+      {0, 100}, {19, 100}, {39, 100}, {59, 100}, {79, 100}, {99, 100}};
+  EXPECT_EQ(recorder.Of(kWorkerTag), expected);
+}
+
+TEST_F(DatabaseBuild, ASliceOf512SamplesIsWholeAtItsOnlyRecord) {
+  TVSampleCount = 4096;
+  FillSpeechLike(TVSamples, 4096);
+  mb_sub_017();
+  EXPECT_EQ(TVSpectraCount, 8);
+  EXPECT_EQ(recorder.Of(kWorkerTag), (std::vector<std::pair<int32_t, int32_t>>{{100, 100}}));
+}
+
+TEST_F(DatabaseBuild, MeanLevelIsTheTruncatedMeanOfTheSliceMeans) {
+  // Slices of 1000; each slice's mean covers its first 489 samples.
+  TVSampleCount = 8000;
+  for (int32_t k = 0; k < 8; ++k) {
+    std::fill_n(TVSamples + 1000 * k, 1000, int16_t(k % 2 == 0 ? 100 : -100));
+  }
+  TVSamples[7000] = -100 - 489 * 7;  // the last slice's mean becomes 107
+  TVSamples[7489 + 1] = 30000;       // past the summed span: no effect
+  mb_sub_017();
+  EXPECT_EQ(TVMeanLevel, 100);
+
+  TVSpectraCount = 0;
+  TVSampleCount = 4095;  // no records and no summed samples
+  mb_sub_017();
+  EXPECT_EQ(TVSpectraCount, 0);
+  EXPECT_EQ(TVMeanLevel, 0);
+}
+
+TEST_F(DatabaseBuild, BuildRunsTheStepsAndRefusesASecondTime) {
+  const int32_t n = 200'000;
+  TVSampleCount = n;
+  FillSpeechLike(TVSamples, n);
+  ASSERT_TRUE(mb_sub_046(true, true));
+  EXPECT_EQ(TVSpectraCount, 8 * ((25'000 - 512) / 96 + 1));
+  EXPECT_EQ(TVSamples[132'299], 0);  // shaped: lead-in silence
+  EXPECT_NE(TVFilteredSamples[150'000], 0);
+
+  const auto reports = recorder.All();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(std::get<2>(reports.front()), "MB_TV_HighPass_ProgressCallBackProc");
+  EXPECT_EQ(reports.back(), test::Report(100, 100, "MB_TV_HighPass_ProgressCallBackProc"));
+  EXPECT_EQ(recorder.Of(kWorkerTag).back().first, 100);
+
+  const int32_t count = TVSpectraCount;
+  const int16_t first = TVSamples[150'000];
+  recorder.Reset();
+  EXPECT_FALSE(mb_sub_046(true, true));
+  EXPECT_EQ(TVSpectraCount, count);
+  EXPECT_EQ(TVSamples[150'000], first);
+  EXPECT_TRUE(recorder.All().empty());
+}
+
+TEST_F(DatabaseBuild, ARecordingTooShortForAnyRecordStillBuilds) {
+  TVSampleCount = 3000;
+  FillSpeechLike(TVSamples, 3000);
+  TVMeanLevel = 55;
+  EXPECT_TRUE(mb_sub_046(true, true));
+  EXPECT_EQ(TVSpectraCount, 0);
+  EXPECT_EQ(TVMeanLevel, 0);
+  EXPECT_EQ(recorder.All().back(), test::Report(100, 100, "MB_TV_HighPass_ProgressCallBackProc"));
+}
+
+TEST_F(DatabaseBuild, AWorkerThatCannotStartFailsTheBuildCleanly) {
+  TVSampleCount = 100'000;
+  FillSpeechLike(TVSamples, 100'000);
+  MB_TV_FailWorkerStartForTesting(3);
+  EXPECT_FALSE(mb_sub_046(true, true));
+  EXPECT_EQ(TVSpectraCount, 0);
+  MB_TV_FailWorkerStartForTesting(-1);
+  EXPECT_TRUE(mb_sub_046(true, true));
+}
+
+}  // namespace
+}  // namespace mb

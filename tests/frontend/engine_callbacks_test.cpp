@@ -1,0 +1,129 @@
+#include "frontend/core/engine_callbacks.h"
+
+#include <gtest/gtest.h>
+
+namespace quill {
+namespace {
+
+// The status line after one report, shown by the timer's rule.
+std::optional<StatusLine> Shown(ControllerState& state) { return state.TakeChangedStatus(); }
+
+TEST(ProgressCallback, TurnsReportsIntoThePercentageOrPleaseWait) {
+  struct Case {
+    int32_t mode;
+    int32_t done, total;
+    const char* tag;
+    const char* message;  // nullptr: the report is ignored
+  } const cases[] = {
+      {Translating, 37, 100, "MB_FV_Calculate", "37 %"},
+      {Translating, 5, 0, "MB_FV_Calculate", "500 %"},
+      {Translating, 5, -7, "MB_FV_Calculate", "500 %"},
+      {Translating, 99, 100, nullptr, "99 %"},
+      {Translating, 2000000000, 2000000001, "MB_FV_Calculate", "99 %"},  // no 32-bit overflow
+      {PlayingResult, 1, 3, "MB_FV_Play", "33 %"},
+      {Idle, 1, 1, "MB_SV_HighPass_ProgressCallBackProc", "Please wait"},
+      {Translating, 1, 2, "MB_TV_HighPass_ProgressCallBackProc", "Please wait"},
+      {ReplayingRealTime, 1, 2, "MB_SV_GetSpectra", "Please wait"},
+      {Translating, 1, 2, "MB_SV_GetSpectra ", "50 %"},  // exact comparison only
+      {Recording, 37, 100, "MB_FV_Calculate", nullptr},
+      {RealTime, 37, 100, "MB_SV_GetSpectra", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.done << "/" << c.total << " " << (c.tag ? c.tag : "(none)"));
+    ControllerState state;
+    state.SetDescription("");
+    state.FVMode = c.mode;
+    OnEngineProgress(state, c.done, c.total, c.tag);
+    const auto shown = Shown(state);
+    if (c.message == nullptr) {
+      EXPECT_FALSE(shown.has_value());
+    } else {
+      ASSERT_TRUE(shown.has_value());
+      EXPECT_EQ(shown->text, c.message);
+    }
+  }
+}
+
+TEST(ProgressCallback, FollowsTheDescriptionAndKeepsTheColour) {
+  ControllerState state;
+  state.SetMessage("Recording Volume: 150 %", StatusColour::Red);
+  Shown(state);
+  state.FVMode = Translating;
+  state.SetDescription("Translating... ");
+  OnEngineProgress(state, 37, 100, "MB_FV_Calculate");
+  EXPECT_EQ(Shown(state), (StatusLine{"Translating... 37 %", StatusColour::Red}));
+
+  state.FVMode = Idle;
+  state.SetDescription("Loading voice database... ");
+  OnEngineProgress(state, 3, 10, "MB_TV_HighPass_ProgressCallBackProc");
+  EXPECT_EQ(Shown(state)->text, "Loading voice database... Please wait");
+}
+
+TEST(MessageCallback, ShowsTheVolumeInItsColour) {
+  struct Case {
+    const char* text;
+    const char* shown;
+    StatusColour colour;
+  } const cases[] = {
+      {"Volume: 70", "Recording Volume: 70 %", StatusColour::Black},
+      {"Volume: 71", "Recording Volume: 71 %", StatusColour::Green},
+      {"Volume: 85", "Recording Volume: 85 %", StatusColour::Green},
+      {"Volume: 129", "Recording Volume: 129 %", StatusColour::Green},
+      {"Volume: 130", "Recording Volume: 130 %", StatusColour::Red},
+      {"Volume: loud", "Recording Volume: loud %", StatusColour::Black},
+      {"Volume: ", "Recording Volume:  %", StatusColour::Black},
+      {"Volume: 90 Volume", "Recording Volume: 90 Recording Volume %", StatusColour::Black},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (int32_t mode : {Recording, RealTime, Idle}) {
+      ControllerState state;
+      state.SetDescription("");
+      state.FVMode = mode;
+      OnEngineMessage(state, c.text);
+      EXPECT_EQ(Shown(state), (StatusLine{c.shown, c.colour}));
+    }
+  }
+}
+
+TEST(MessageCallback, IgnoresEverythingButVolumeMessages) {
+  ControllerState state;
+  for (const char* text : {"no spectrum found !", "volume: 80", "Volume:80", ""}) {
+    OnEngineMessage(state, text);
+    EXPECT_FALSE(Shown(state).has_value()) << text;
+  }
+}
+
+TEST(Callbacks, ReachTheRegisteredStateFromAnyThread) {
+  ControllerState state;
+  state.SetDescription("");
+  RegisterCallbackState(&state);
+  state.FVMode = Translating;
+  std::thread([] { ProgressCallBackSub(1, 4, "MB_FV_Calculate"); }).join();
+  EXPECT_EQ(Shown(state)->text, "25 %");
+  std::thread([] { MessageCallBackSub("Volume: 130"); }).join();
+  EXPECT_EQ(Shown(state), (StatusLine{"Recording Volume: 130 %", StatusColour::Red}));
+  ControllerState other;
+  UnregisterCallbackState(&other);  // not the registered one: no effect
+  ProgressCallBackSub(2, 4, "x");
+  EXPECT_EQ(Shown(state)->text, "50 %");
+  UnregisterCallbackState(&state);
+  ProgressCallBackSub(1, 4, "x");  // nobody registered: ignored
+  EXPECT_FALSE(Shown(state).has_value());
+}
+
+TEST(StatusLine, ChangesOnlyWithTheMessage) {
+  ControllerState state;
+  EXPECT_FALSE(Shown(state).has_value()) << "the start text stays until the first report";
+  state.SetDescription("Creating voice database... ");
+  EXPECT_FALSE(Shown(state).has_value()) << "a new description alone waits";
+  state.SetMessage("10 %");
+  EXPECT_EQ(Shown(state)->text, "Creating voice database... 10 %");
+  state.SetMessage("10 %", StatusColour::Green);
+  EXPECT_FALSE(Shown(state).has_value()) << "a new colour alone waits";
+  state.SetIdle("slogan");
+  EXPECT_EQ(Shown(state), (StatusLine{"slogan", StatusColour::Black}));
+}
+
+}  // namespace
+}  // namespace quill

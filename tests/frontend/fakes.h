@@ -1,0 +1,162 @@
+// A fake engine and a fake dialog sink for the window's tests: both record what they are
+// asked, answer as configured, and are safe to call from worker threads.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/core/dialogs.h"
+#include "frontend/core/engine.h"
+
+namespace quill::test {
+
+class FakeEngine final : public Engine {
+ public:
+  // Answers.
+  std::atomic<bool> databaseLoads{true};
+  std::atomic<bool> targetReadable{true};
+  std::atomic<bool> buildSucceeds{true};
+  std::atomic<bool> writesSucceed{true};
+  std::atomic<int32_t> storeLength{0};
+  // When set, recording and playing run until their stop request, as the real ones do.
+  std::atomic<bool> blockUntilStopped{false};
+  // While set, loading the database does not return.
+  std::atomic<bool> holdLoading{false};
+
+  MB_MessageCallBack message = nullptr;
+  MB_ProgressCallBack progress = nullptr;
+
+  std::vector<std::string> Calls() {
+    std::lock_guard guard(lock_);
+    return calls_;
+  }
+  void ClearCalls() {
+    std::lock_guard guard(lock_);
+    calls_.clear();
+  }
+  std::optional<std::array<double, 8>> LastGains() {
+    std::lock_guard guard(lock_);
+    return gains_;
+  }
+
+  void Initialise(MB_MessageCallBack m, MB_ProgressCallBack p) override {
+    message = m;
+    progress = p;
+    Log("001");
+  }
+  void ForgetDatabase() override { Log("050"); }
+  bool LoadDatabase(const std::string& path) override {
+    Log("002 " + path);
+    while (holdLoading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return databaseLoads;
+  }
+  bool ReadTargetVoice(const std::string& path) override { return Log("093 " + path), targetReadable.load(); }
+  bool BuildDatabase() override {
+    Log("046");
+    if (progress) progress(50, 100, "MB_TV_GetSpectra_THREAD_PROC");
+    return buildSucceeds;
+  }
+  bool SaveDatabase(const std::string& path) override { return Log("020 " + path), writesSucceed.load(); }
+  void SetCaptureDevice(int32_t device) override { Log("061 " + std::to_string(device)); }
+  void SetPlaybackDevice(int32_t device) override { Log("062 " + std::to_string(device)); }
+  void SetQuality(int32_t quality) override { Log("010 " + std::to_string(quality)); }
+  void SetEqualiser(const std::array<double, 8>& gains) override {
+    std::lock_guard guard(lock_);
+    gains_ = gains;
+    calls_.push_back("076");
+  }
+  void ForgetSourceAnalysis() override { Log("051"); }
+  void RecordSourceVoice() override {
+    Log("030");
+    if (message) message("Volume: 85");
+    RunUntil(recordStop_);
+  }
+  void StopRecording() override { Log("031"), recordStop_ = true; }
+  void PrepareTranslation() override { Log("045"); }
+  void Translate() override {
+    Log("011");
+    if (progress) progress(37, 100, "MB_FV_Calculate");
+  }
+  void StopTranslation() override { Log("040"); }
+  void PlayResult() override { Log("013"), RunUntil(playStop_); }
+  void PlayRealTimeStore() override { Log("078"), RunUntil(playStop_); }
+  void StopPlaying() override { Log("079"), playStop_ = true; }
+  bool RealTimeRunning() override { return realTime_; }
+  void StartRealTime() override { Log("003"), realTime_ = true; }
+  void StopRealTime() override {
+    Log("004");
+    realTime_ = false;
+    storeLength = 44100;
+  }
+  int32_t RealTimeStoreLength() override { return storeLength; }
+  bool SaveResult(const std::string& path) override { return Log("075 " + path), Write(path); }
+  bool SaveRealTimeStore(const std::string& path) override { return Log("077 " + path), Write(path); }
+
+ private:
+  void Log(std::string call) {
+    std::lock_guard guard(lock_);
+    calls_.push_back(std::move(call));
+  }
+  // Like the engine's loops: the flag is cleared at the start and polled until set.
+  void RunUntil(std::atomic<bool>& stop) {
+    stop = false;
+    while (blockUntilStopped && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  bool Write(const std::string& path) {
+    if (!writesSucceed) return false;
+    std::ofstream out(path, std::ios::binary);
+    out << "RIFF fake wave with samples";
+    return static_cast<bool>(out);
+  }
+
+  std::mutex lock_;
+  std::vector<std::string> calls_;
+  std::optional<std::array<double, 8>> gains_;
+  std::atomic<bool> recordStop_{false};
+  std::atomic<bool> playStop_{false};
+  std::atomic<bool> realTime_{false};
+};
+
+class FakeDialogs final : public Dialogs {
+ public:
+  std::deque<std::optional<std::string>> savePaths;  // answers of the save dialog, in turn
+
+  void ShowMessage(const MessageBoxText& box) override {
+    std::lock_guard guard(lock_);
+    boxes_.push_back(box);
+  }
+  std::optional<std::string> AskSavePath() override {
+    std::lock_guard guard(lock_);
+    if (savePaths.empty()) return std::nullopt;
+    auto answer = savePaths.front();
+    savePaths.pop_front();
+    return answer;
+  }
+  std::vector<MessageBoxText> Boxes() {
+    std::lock_guard guard(lock_);
+    return boxes_;
+  }
+  std::vector<std::string> Captions() {
+    std::vector<std::string> captions;
+    for (const auto& box : Boxes()) captions.push_back(box.caption);
+    return captions;
+  }
+  void Clear() {
+    std::lock_guard guard(lock_);
+    boxes_.clear();
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<MessageBoxText> boxes_;
+};
+
+}  // namespace quill::test

@@ -1,0 +1,68 @@
+#include "frontend/core/state_table.h"
+
+#include <gtest/gtest.h>
+
+namespace quill {
+namespace {
+
+constexpr const char* kSave = "Save to File...";
+
+struct Case {
+  int32_t mode;
+  bool recorded, calculated, store;
+  ModeRow row;
+};
+
+// Every column of the table; mode 0 with its three conditions off, on and mixed.
+const Case kCases[] = {
+    {0, false, false, false,
+     {{"Record", true}, {"Translate", false}, {"Play", false}, {kSave, false}, {"Replay", false}, {kSave, false},
+      {"Start", true}, true}},
+    {0, true, true, true,
+     {{"Record", true}, {"Translate", true}, {"Play", true}, {kSave, true}, {"Replay", true}, {kSave, true},
+      {"Start", true}, true}},
+    {0, true, false, true,
+     {{"Record", true}, {"Translate", true}, {"Play", false}, {kSave, false}, {"Replay", true}, {kSave, true},
+      {"Start", true}, true}},
+    {0, false, true, false,
+     {{"Record", true}, {"Translate", false}, {"Play", true}, {kSave, true}, {"Replay", false}, {kSave, false},
+      {"Start", true}, true}},
+    {1, true, true, true,
+     {{"Stop", true}, {"Translate", false}, {"Play", false}, {kSave, false}, {"Replay", false}, {kSave, false},
+      {"Start", false}, false}},
+    {2, true, true, true,
+     {{"Record", false}, {"Cancel", true}, {"Play", false}, {kSave, false}, {"Replay", false}, {kSave, false},
+      {"Start", false}, false}},
+    {3, true, true, true,
+     {{"Record", false}, {"Translate", false}, {"Stop", true}, {kSave, false}, {"Replay", false}, {kSave, false},
+      {"Start", false}, false}},
+    {4, true, true, true,
+     {{"Record", false}, {"Translate", false}, {"Play", false}, {kSave, false}, {"Replay", false}, {kSave, false},
+      {"Stop", true}, false}},
+    {5, true, true, true,
+     {{"Record", false}, {"Translate", false}, {"Play", false}, {kSave, false}, {"Stop", true}, {kSave, false},
+      {"Start", false}, false}},
+};
+
+TEST(StateTable, EveryModeGivesItsRow) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " recorded " << c.recorded << " calculated "
+                                    << c.calculated << " store " << c.store);
+    const auto row = StateTableRow(c.mode, c.recorded, c.calculated, c.store);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(*row, c.row);
+  }
+}
+
+TEST(StateTable, BusyModesIgnoreTheConditions) {
+  for (int32_t mode = 1; mode <= 5; ++mode) {
+    EXPECT_EQ(StateTableRow(mode, false, false, false), StateTableRow(mode, true, true, true)) << mode;
+  }
+}
+
+TEST(StateTable, ValuesThatAreNoModeChangeNothing) {
+  for (int32_t mode : {-1, 6, 1000}) EXPECT_FALSE(StateTableRow(mode, true, true, true).has_value()) << mode;
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,40 @@
+// Fuzz input handed to the readers as a file: the readers take paths, so every input is
+// written to files in one private folder that lives as long as the process.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace mb::fuzz {
+
+inline const std::string& FuzzFolder() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/mbfuzz-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    return std::string(made);
+  }();
+  return folder;
+}
+
+// Writes the input to FuzzFolder()/name and returns the path.
+inline std::string WriteInput(const std::string& name, const uint8_t* data, size_t size) {
+  const std::string path = FuzzFolder() + "/" + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
+  return path;
+}
+
+// Aborts with a message when an invariant of a reader is broken.
+inline void Require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace mb::fuzz
