@@ -120,7 +120,8 @@ struct Display {
   bool lineOpen = false;
 };
 
-Display gDisplay;
+// Never destroyed: engine threads may still report while the process exits.
+Display& gDisplay = *new Display;
 
 // A recording stops itself once it holds this many blocks: asked for from the report of the
 // block that completes it, since devices without a clock deliver faster than anyone polls.

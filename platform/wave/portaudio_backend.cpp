@@ -6,6 +6,7 @@
 #include <portaudio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -34,9 +35,10 @@ bool InitialiseQuietly() {
   return ok;
 }
 
-// Frames per callback (93 ms): with smaller periods the pulse plugin underruns on a busy
-// machine and whole stretches of sound are lost.
+// Frames per callback (93 ms) and the device buffering asked for: with less, the pulse plugin
+// (whose own suggestion is 35 ms) underruns on a busy machine and stretches of sound are lost.
 constexpr unsigned long kFramesPerCallback = 4096;
+constexpr double kMinimumLatencySeconds = 0.25;
 
 class PortAudioStream final : public Stream {
  public:
@@ -57,7 +59,8 @@ class PortAudioStream final : public Stream {
     parameters.channelCount = 1;
     parameters.sampleFormat = paInt16;
     const bool capture = direction_ == Direction::Capture;
-    parameters.suggestedLatency = capture ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    parameters.suggestedLatency = std::max(
+        kMinimumLatencySeconds, capture ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
     const PaError error =
         Pa_OpenStream(&stream_, capture ? &parameters : nullptr, capture ? nullptr : &parameters,
                       kSampleRate, kFramesPerCallback, paClipOff | paDitherOff, &Callback, this);
