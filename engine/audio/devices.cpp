@@ -99,9 +99,12 @@ int32_t MB_WaitCaptureBuffer() {
         CaptureHeaders[i].done.load(std::memory_order_acquire)) {
       return i;
     }
-    if (polls % 1024 == 0) wave::Sleep(1);
-    // A vanished device fills nothing more: it ends the recording like a closed one.
-    if (g_capture.handle == nullptr || !CaptureOpen.load() || !wave::Alive(g_capture.handle)) return -1;
+    if (g_capture.handle == nullptr || !CaptureOpen.load()) return -1;
+    if (polls % 1024 == 0) {
+      wave::Sleep(1);
+      // A vanished device fills nothing more: it ends the recording like a closed one.
+      if (!wave::Alive(g_capture.handle)) return -1;
+    }
   }
 }
 
