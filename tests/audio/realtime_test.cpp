@@ -71,7 +71,7 @@ TEST_F(RealTime, RunsBlockByBlockAndStoresWhatItPlays) {
   // Four volume messages per captured block, real-time reports with total 0.
   const size_t captured = Reports::Get().ProgressOf("MB_SV_Record").size();
   EXPECT_GE(captured, static_cast<size_t>(length / kBlockSamples));
-  EXPECT_EQ(Reports::Get().Messages().size(), 4 * captured);
+  EXPECT_EQ(Reports::Get().VolumeMessages().size(), 4 * captured);
   for (const char* tag : {"MB_SV_Record", "MB_FV_Play"})
     for (const Progress& p : Reports::Get().ProgressOf(tag)) EXPECT_EQ(p, (Progress{0, 0, tag}));
 }
@@ -172,7 +172,7 @@ TEST_F(RealTime, WithoutDevicesThePipelineRunsAndStops) {
   ASSERT_TRUE(ReplayHolds(2));  // silence, translated and stored without being heard
   mb_sub_004();
   StopAndWait();
-  EXPECT_TRUE(Reports::Get().Messages().empty());
+  EXPECT_TRUE(Reports::Get().VolumeMessages().empty());
 }
 
 TEST_F(RealTime, ManyStartsAndStopsNeitherRaceNorHang) {
