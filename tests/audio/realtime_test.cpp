@@ -23,13 +23,6 @@ using test::Reports;
 
 constexpr int32_t kReplayBlocksMax = 4844;
 
-size_t VolumeMessages() {
-  const std::vector<std::string> messages = Reports::Get().Messages();
-  return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [](const std::string& m) {
-    return m.rfind("Volume: ", 0) == 0;
-  }));
-}
-
 class RealTime : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,7 +71,7 @@ TEST_F(RealTime, RunsBlockByBlockAndStoresWhatItPlays) {
   // Four volume messages per captured block, real-time reports with total 0.
   const size_t captured = Reports::Get().ProgressOf("MB_SV_Record").size();
   EXPECT_GE(captured, static_cast<size_t>(length / kBlockSamples));
-  EXPECT_EQ(VolumeMessages(), 4 * captured);
+  EXPECT_EQ(Reports::Get().VolumeMessages().size(), 4 * captured);
   for (const char* tag : {"MB_SV_Record", "MB_FV_Play"})
     for (const Progress& p : Reports::Get().ProgressOf(tag)) EXPECT_EQ(p, (Progress{0, 0, tag}));
 }
@@ -147,7 +140,8 @@ TEST_F(RealTime, AddingToTheRingSaturatesAndWrapsAtItsEnd) {
   EXPECT_EQ(MixRing[0], 30000);
 }
 
-TEST_F(RealTime, TheReplayStoreTakesNoBlockAfterItsLimit) {
+// The whole 30-minute run through the pipeline is the reliability soak's (scripts/soak).
+TEST_F(RealTime, TheReplayStoreEndsAtBlock4844) {
   std::vector<int16_t> block(kBlockSamples, 7);
   RealTimeReplayLength.store((kReplayBlocksMax - 1) * kBlockSamples);
   MB_RealTime_AppendToReplay(block.data());
@@ -168,7 +162,7 @@ TEST_F(RealTime, WithoutDevicesThePipelineRunsAndStops) {
   ASSERT_TRUE(ReplayHolds(2));  // silence, translated and stored without being heard
   mb_sub_004();
   StopAndWait();
-  EXPECT_EQ(VolumeMessages(), 0u);
+  EXPECT_TRUE(Reports::Get().VolumeMessages().empty());
 }
 
 TEST_F(RealTime, ManyStartsAndStopsNeitherRaceNorHang) {
