@@ -3,6 +3,7 @@
 // followed by the other devices of that direction in PortAudio's order.
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 #include <unistd.h>
 
@@ -68,6 +69,9 @@ class PortAudioStream final : public Stream {
       stream_ = nullptr;
       return kDeviceFailed;
     }
+    // A sound thread that waits behind busy processes loses sound; where the system allows it
+    // (root, or an rtprio limit), ALSA's thread gets real-time priority.
+    if (Pa_GetHostApiInfo(info->hostApi)->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream_, 1);
     return kOk;
   }
 
