@@ -2,9 +2,10 @@
 // locked single-block hand-offs, and the 30-minute replay store.
 //
 // Start, Stop and the queries may be called from any thread; Start and Stop are meant for one
-// controlling thread. Each hand-off is written and read under its lock and its flag changes
-// under that lock; the threads wait for flags without holding a lock. Threads of a run are
-// joined by the next start or at process exit, never left running.
+// controlling thread. Each hand-off's block and flag change together under its lock (the lock's
+// release/acquire orders the block with the flag); the threads wait for flags blocked on one
+// condition variable, never holding a hand-off lock. Threads of a run are joined by the next
+// start, by MB_RealTime_Join or at process exit, never left running.
 #pragma once
 
 #include <cstdint>
