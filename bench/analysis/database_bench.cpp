@@ -110,7 +110,7 @@ void BM_DatabaseBuild(benchmark::State& state) {
   state.counters["records"] = TVSpectraCount;
   state.counters["peak_resident_MiB"] = PeakResidentKiB() / 1024.0;
 }
-BENCHMARK(BM_DatabaseBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_DatabaseBuild)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
 
 void BM_DatabaseBuildReference(benchmark::State& state) {
   Voice();
@@ -120,7 +120,7 @@ void BM_DatabaseBuildReference(benchmark::State& state) {
   }
   state.counters["records"] = TVSpectraCount;
 }
-BENCHMARK(BM_DatabaseBuildReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DatabaseBuildReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
 
 void BM_DatabaseLoad(benchmark::State& state) {
   const std::u16string base = test::U16(Voice().database);
@@ -137,12 +137,11 @@ void BM_DatabaseLoad(benchmark::State& state) {
   state.counters["records"] = TVSpectraCount;
   state.counters["peak_resident_MiB"] = PeakResidentKiB() / 1024.0;
 }
-BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 }  // namespace
 }  // namespace mb
 
 int main(int argc, char** argv) {
-  return mb::bench::RunWithRatios(argc, argv, {{"BM_DatabaseBuildReference/iterations:1/real_time",
-                                                "BM_DatabaseBuild/iterations:2/real_time"}});
+  return mb::bench::RunWithRatios(argc, argv, {{"BM_DatabaseBuildReference", "BM_DatabaseBuild"}});
 }
