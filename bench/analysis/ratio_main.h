@@ -19,7 +19,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     // With --benchmark_repetitions the medians stand for their benchmark.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians_.count(run.run_name.str())) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+          !medians_.count(run.run_name.str())) {
         times_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         times_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
@@ -44,7 +45,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   // The benchmark called `name`, whatever options its full name lists after it.
-  std::map<std::string, std::pair<double, double>>::const_iterator Find(const std::string& name) const {
+  std::map<std::string, std::pair<double, double>>::const_iterator Find(
+      const std::string& name) const {
     for (auto it = times_.begin(); it != times_.end(); ++it) {
       if (it->first == name || it->first.rfind(name + "/", 0) == 0) return it;
     }
