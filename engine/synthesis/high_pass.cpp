@@ -64,7 +64,8 @@ void MB_TV_HighPass_ProgressCallBackProc(int32_t done, int32_t total) {
 }
 
 void FilterInPlace(int16_t* voice, int32_t length, int16_t* scratch, MB_HighPassProgress progress) {
-  std::fill_n(scratch, length, int16_t{0});
+  // A voice too short to filter becomes silence; a longer one has every output written.
+  if (length < kAppliedTaps) std::fill_n(scratch, length, int16_t{0});
   MB_HighPass(voice, length, scratch, 50, progress);
   std::copy_n(scratch, length, voice);
 }

@@ -13,23 +13,30 @@ namespace {
 constexpr int32_t kSliceMargin = 8;
 constexpr int64_t kExclusionSamples = 4096;
 constexpr int32_t kMaxSliceRows = kTVSpectraCapacity / kWorkerCount + 1;
-constexpr int32_t kSeeds = 4;          // candidates with the smallest prefix, measured first
-constexpr int32_t kPrefetchRows = 48;  // how far ahead the index rows are fetched in order
-constexpr int32_t kPrefetchSurvivors = 6;
-constexpr int32_t kSurvivorLines = 6;  // cache lines of a surviving record fetched early
+constexpr int32_t kSeeds = 16;         // candidates with the smallest bound, measured first
+constexpr int32_t kPrefetchRows = 32;  // how far ahead the index rows are fetched
+constexpr int32_t kRowLines = 2;       // cache lines of an index row
+constexpr int32_t kLookahead = 4;      // survivors whose records are on their way
+constexpr int32_t kSurvivorLines = 10;  // cache lines of a surviving record fetched early
 
-// Per worker: the candidates met, in order, and the cost of their compact prefix.
+// Per worker, from preparing to finishing: the candidates met, in order, their first bound
+// and the exact distance of the seeds.
 struct SliceScratch {
+  int32_t count;
+  uint32_t seed;
   int32_t rows[kMaxSliceRows];
-  uint32_t prefix[kMaxSliceRows];
+  uint32_t bound[kMaxSliceRows];
 };
 SliceScratch gScratch[kWorkerCount];
 
 inline void Prefetch(const void* address) { __builtin_prefetch(address, 0, 0); }
 
-void PrefetchRecord(int32_t row) {
-  const char* start = reinterpret_cast<const char*>(TVSpectra[row].bands);
-  for (int32_t line = 0; line < kSurvivorLines; ++line) Prefetch(start + 64 * line);
+const uint8_t* FirstRow(int32_t row) {
+  return MB_SearchIndexFirst() + static_cast<int64_t>(row) * kIndexCodes;
+}
+
+const uint8_t* SecondRow(int32_t row) {
+  return MB_SearchIndexSecond() + static_cast<int64_t>(row) * kIndexCodes;
 }
 
 // The bound a candidate must stay below to possibly be the chosen record. A published value
@@ -69,48 +76,57 @@ int32_t GatherCandidates(const SearchRequest& request, const SliceBounds& slice,
   return count;
 }
 
-// Prefix costs of all candidates, in blocks so the rows ahead are already on their way.
-void ComputePrefixes(const SearchRequest& request, const DistanceKernel& kernel,
-                     const int32_t* rows, int32_t count, uint32_t* prefix) {
+// First bounds of all candidates, in blocks so the rows ahead are already on their way.
+void ComputeFirstBounds(const SearchRequest& request, const DistanceKernel& kernel,
+                        const int32_t* rows, int32_t count, uint32_t* bounds) {
   constexpr int32_t kBlock = 16;
-  const uint16_t* bands = MB_SearchIndexBands();
   for (int32_t c = 0; c < count; c += kBlock) {
-    const int32_t ahead = std::min(c + kPrefetchRows, count) ;
+    const int32_t ahead = std::min(c + kPrefetchRows, count);
     for (int32_t p = std::min(c + kPrefetchRows - kBlock, count); p < ahead; ++p) {
-      Prefetch(bands + static_cast<int64_t>(rows[p]) * kPrefixWords);
-      Prefetch(bands + static_cast<int64_t>(rows[p]) * kPrefixWords + 32);
+      for (int32_t line = 0; line < kRowLines; ++line) Prefetch(FirstRow(rows[p]) + 64 * line);
     }
-    kernel.prefixCosts(request.source, bands, rows + c, std::min(kBlock, count - c), prefix + c);
+    kernel.firstBounds(request.source, MB_SearchIndexFirst(), rows + c,
+                       std::min(kBlock, count - c), bounds + c);
   }
 }
 
+bool IsStandard(const SearchRequest& request) {
+  return request.bandCount == kBandsPerFrame && request.shift == 0;
+}
+
 uint32_t Distance(const SearchRequest& request, bool standard, const DistanceKernel& kernel,
-                  int32_t row, uint32_t prefix, uint32_t threshold) {
+                  int32_t row, uint32_t threshold) {
   const uint16_t* target = TVSpectra[row].bands;
-  return standard ? kernel.distance(request.source, target, prefix, threshold)
+  return standard ? kernel.distance(request.source, target, threshold)
                   : MB_ShiftedDistance(request.source, target, request.bandCount,
                                        request.shift, threshold);
 }
 
-// The exact distance of the few candidates whose prefix is smallest: a bound met out of order.
+// The exact distance of the few candidates whose first bound is smallest: a bound met out of
+// order.
 uint32_t SeedBound(const SearchRequest& request, const DistanceKernel& kernel,
-                   const int32_t* rows, const uint32_t* prefix, int32_t count) {
+                   const int32_t* rows, const uint32_t* bounds, int32_t count) {
   int32_t seeds[kSeeds];
   int32_t seedCount = 0;
+  int32_t worst = 0;  // the seed with the largest bound, replaced first
+  auto findWorst = [&] {
+    worst = 0;
+    for (int32_t s = 1; s < seedCount; ++s)
+      if (bounds[seeds[s]] > bounds[seeds[worst]]) worst = s;
+  };
   for (int32_t c = 0; c < count; ++c) {
     if (seedCount < kSeeds) {
       seeds[seedCount++] = c;
-    } else {
-      int32_t worst = 0;
-      for (int32_t s = 1; s < kSeeds; ++s)
-        if (prefix[seeds[s]] > prefix[seeds[worst]]) worst = s;
-      if (prefix[c] < prefix[seeds[worst]]) seeds[worst] = c;
+      findWorst();
+    } else if (bounds[c] < bounds[seeds[worst]]) {
+      seeds[worst] = c;
+      findWorst();
     }
   }
   uint32_t bound = kNoDistance;
   for (int32_t s = 0; s < seedCount; ++s) {
     const int32_t c = seeds[s];
-    bound = std::min(bound, Distance(request, true, kernel, rows[c], prefix[c], bound));
+    bound = std::min(bound, Distance(request, true, kernel, rows[c], bound));
   }
   return bound;
 }
@@ -131,44 +147,71 @@ int64_t MB_NextStride(int32_t quality, uint32_t& state) {
   return std::max<int64_t>(static_cast<int64_t>(std::floor(quotient)) - 1, 1);
 }
 
-SearchResult MB_SearchSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
-                            MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
+                     MatchContext::SharedBest* board, const DistanceKernel& kernel) {
   const SliceBounds slice = MB_WorkerSlice(worker, request.recordCount);
-  const bool standard = request.bandCount == kBandsPerFrame && request.shift == 0;
+  const bool standard = IsStandard(request);
   SliceScratch& scratch = gScratch[worker];
-  const int32_t count = GatherCandidates(request, slice, standard, stepState, scratch.rows);
-  const int32_t* rows = scratch.rows;
-  uint32_t* prefix = scratch.prefix;
-
-  uint32_t seed = kNoDistance;
+  scratch.count = GatherCandidates(request, slice, standard, stepState, scratch.rows);
+  scratch.seed = kNoDistance;
   if (standard) {
-    ComputePrefixes(request, kernel, rows, count, prefix);
-    seed = SeedBound(request, kernel, rows, prefix, count);
-    Publish(worker, seed, board);
+    ComputeFirstBounds(request, kernel, scratch.rows, scratch.count, scratch.bound);
+    scratch.seed = SeedBound(request, kernel, scratch.rows, scratch.bound, scratch.count);
+    Publish(worker, scratch.seed, board);
   } else {
-    std::fill_n(prefix, count, 0u);
+    std::fill_n(scratch.bound, scratch.count, 0u);
   }
+}
 
-  // Every candidate in the order met; the distance is measured only while the prefix leaves
-  // a chance. Survivors are fetched a few ahead.
+SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
+                            MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+  const bool standard = IsStandard(request);
+  const SliceScratch& scratch = gScratch[worker];
   SearchResult best{kNoDistance, -1};
-  uint32_t threshold = Threshold(best.distance, seed, worker, board);
-  int32_t next = 0;  // the next candidate whose record may need fetching
-  for (int32_t c = 0; c < count; ++c) {
-    if ((c & 63) == 0) threshold = Threshold(best.distance, seed, worker, board);
-    if (prefix[c] >= threshold) continue;
-    for (int32_t fetched = 0; next < count && fetched < kPrefetchSurvivors; ++next) {
-      if (next <= c || prefix[next] >= threshold) continue;
-      PrefetchRecord(rows[next]);
-      ++fetched;
-    }
-    const uint32_t distance = Distance(request, standard, kernel, rows[c], prefix[c], threshold);
-    if (distance >= threshold) continue;
-    best = {distance, rows[c]};
+  uint32_t threshold = Threshold(best.distance, scratch.seed, worker, board);
+
+  // Candidates whose bounds left a chance, in the order met, measured kLookahead later so
+  // that their records are already on their way; the threshold is checked again then.
+  struct Survivor {
+    int32_t row;
+    uint32_t bound;
+  } waiting[kLookahead];
+  int32_t head = 0, size = 0;
+  auto measureOldest = [&] {
+    const Survivor s = waiting[head];
+    head = (head + 1) % kLookahead;
+    --size;
+    if (s.bound >= threshold) return;
+    const uint32_t distance = Distance(request, standard, kernel, s.row, threshold);
+    if (distance >= threshold) return;
+    best = {distance, s.row};
     threshold = distance;
     Publish(worker, distance, board);
+  };
+
+  for (int32_t c = 0; c < scratch.count; ++c) {
+    if ((c & 63) == 0) threshold = Threshold(best.distance, scratch.seed, worker, board);
+    const int32_t row = scratch.rows[c];
+    uint32_t bound = scratch.bound[c];
+    if (bound >= threshold) continue;
+    if (standard) {
+      bound += kernel.secondBound(request.source, SecondRow(row));
+      if (bound >= threshold) continue;
+    }
+    if (size == kLookahead) measureOldest();
+    const char* record = reinterpret_cast<const char*>(TVSpectra[row].bands);
+    for (int32_t line = 0; line < kSurvivorLines; ++line) Prefetch(record + 64 * line);
+    waiting[(head + size) % kLookahead] = {row, bound};
+    ++size;
   }
+  while (size > 0) measureOldest();
   return best;
+}
+
+SearchResult MB_SearchSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
+                            MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+  MB_PrepareSlice(worker, request, stepState, board, kernel);
+  return MB_FinishSlice(worker, request, board, kernel);
 }
 
 }  // namespace mb

@@ -321,7 +321,7 @@ TEST_F(DatabaseFiles, PartsThatWouldOverrunTheBuffersFailTheLoad) {
 TEST_F(DatabaseFiles, AFailedSaveLeavesNoPartOfIt) {
   MakeDatabase(1000, 8);
   ASSERT_TRUE(Save());
-  // Part 2 cannot be created: the new parts 0 and 1 go again, and no mix remains.
+  // The third part file cannot be created: the new first two go again, and no mix remains.
   std::filesystem::remove(PartPath(2));
   std::filesystem::create_directory(PartPath(2));
   MakeDatabase(2000, 8);

@@ -1,0 +1,74 @@
+// The command-line tool's option parsing under arbitrary argument lists: the input is the
+// arguments separated by NUL bytes, parsed with the options of `translate`, and every argument
+// is also read as an integer, a number and a list of eight fields.
+//
+// Invariants: a parse succeeds exactly when it names no error; every value belongs to a
+// declared option and every flag is declared; numbers that parse lie in their range and are
+// finite; a list splits into exactly its fields and joins back into its text.
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "tests/fuzz/fuzz_file.h"
+
+namespace {
+
+using mb::fuzz::Require;
+
+const std::set<std::string> kValued = {"quality", "eq", "gains", "db", "voice"};
+const std::set<std::string> kFlags = {"help", "quiet"};
+
+std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
+  std::vector<std::string> args;
+  std::string current;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(data[i]);
+    }
+  }
+  args.push_back(current);
+  return args;
+}
+
+void Parse(const std::vector<std::string>& args) {
+  const mb::cli::Options options(args, kValued, kFlags);
+  Require(options.ok() == options.error().empty(), "ok exactly when there is no error");
+  Require(options.positional().size() <= args.size(), "no more positionals than arguments");
+  for (const std::string& positional : options.positional()) {
+    Require(positional.size() < 3 || positional.compare(0, 2, "--") != 0, "no option taken as positional");
+  }
+  for (const std::string& name : {"help", "quiet", "quality", "nope"}) {
+    Require(!options.Flag(name) || kFlags.count(name) != 0, "only declared flags are set");
+  }
+  for (const std::string& name : {"quality", "eq", "gains", "db", "voice", "help", "x"}) {
+    Require(!options.Value(name) || kValued.count(name) != 0, "only declared options carry values");
+  }
+}
+
+void ReadNumbers(const std::string& text) {
+  int64_t integer = 0;
+  if (mb::cli::ParseInteger(text, 1, 200, integer)) Require(integer >= 1 && integer <= 200, "integer within range");
+  double number = 0;
+  if (mb::cli::ParseNumber(text, 0.01, 9.99, number))
+    Require(std::isfinite(number) && number >= 0.01 && number <= 9.99, "number finite and within range");
+  std::vector<std::string> fields;
+  if (mb::cli::SplitList(text, 8, fields)) {
+    std::string joined = fields[0];
+    for (size_t i = 1; i < fields.size(); ++i) joined += "," + fields[i];
+    Require(fields.size() == 8 && joined == text, "eight fields that join back into the text");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<std::string> args = Arguments(data, size);
+  Parse(args);
+  for (const std::string& arg : args) ReadNumbers(arg);
+  return 0;
+}
