@@ -78,7 +78,11 @@ inline void AnswerNextSaveDialog(const std::filesystem::path& folder, const QStr
   AnswerNextModal<QFileDialog>([folder, name](QFileDialog* dialog) {
     dialog->setDirectory(QString::fromStdString(folder.string()));
     auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
+    if (edit == nullptr) {  // closed all the same, so that the test fails instead of hanging
+      ADD_FAILURE() << "the save dialog has no name field";
+      dialog->reject();
+      return;
+    }
     QTest::keyClicks(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
   });

@@ -74,7 +74,11 @@ class HoldingEngine final : public DllEngine {
     tag_ = tag;
   }
   static bool Held() { return held_; }
-  static void Release() { release_ = true; }
+  // Also forgets a hold that was never reached.
+  static void Release() {
+    tag_ = nullptr;
+    release_ = true;
+  }
 
  private:
   static void Report(int32_t done, int32_t total, const char* tag) {
