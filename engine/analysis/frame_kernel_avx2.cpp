@@ -1,10 +1,10 @@
 // The frame-band kernel for avx2: vectors of 4 doubles.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
-
-#include <immintrin.h>
 
 #include "engine/analysis/frame_kernels.h"
 

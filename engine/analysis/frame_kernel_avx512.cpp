@@ -1,10 +1,10 @@
 // The frame-band kernel for avx512: vectors of 8 doubles.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
-
-#include <immintrin.h>
 
 #include "engine/analysis/frame_kernels.h"
 

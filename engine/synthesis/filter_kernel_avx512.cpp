@@ -1,8 +1,8 @@
 // The filters' convolutions for avx512.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#include <immintrin.h>
 
 #include "engine/synthesis/filter_kernels.h"
 
