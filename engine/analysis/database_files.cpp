@@ -73,9 +73,10 @@ PartWrite WritePart(const std::string& name, const int16_t* samples, int32_t sam
                     file.Write(filler, sizeof(char16_t), kFillerWords) &&
                     file.Write(&meanLevel, sizeof meanLevel, 1) &&
                     file.Write(&recordCount, sizeof recordCount, 1);
-  const bool body = head && TransferRecords(recordCount, progressBase, kWriteTag, [&](int32_t w, int32_t n) {
-    return file.Write(records + w, sizeof(SpectrumRecord), n);
-  });
+  const bool body =
+      head && TransferRecords(recordCount, progressBase, kWriteTag, [&](int32_t w, int32_t n) {
+        return file.Write(records + w, sizeof(SpectrumRecord), n);
+      });
   return body && file.Close() ? PartWrite::kWritten : PartWrite::kFailed;
 }
 
@@ -134,7 +135,8 @@ bool MB_TV_SaveDatabase(const std::string& base) {
       // Never leave a mix of new and old parts that a later load could take for a database:
       // remove what this call wrote, and nothing it could not create.
       const int32_t created = result == PartWrite::kFailed ? k + 1 : k;
-      for (int32_t written = 0; written < created; ++written) std::remove(PartName(base, written).c_str());
+      for (int32_t written = 0; written < created; ++written)
+        std::remove(PartName(base, written).c_str());
       return false;
     }
   }
@@ -151,11 +153,12 @@ bool MB_TV_LoadDatabase(const std::string& base) {
     // Part k goes to k times the previous part's counts.
     const int64_t samplePosition = int64_t{k} * S;
     const int64_t recordPosition = int64_t{k} * R;
-    const MBTVCapacity room{static_cast<int32_t>(std::max<int64_t>(0, kTVCapacity - samplePosition)),
-                            static_cast<int32_t>(std::max<int64_t>(0, kTVSpectraCapacity - recordPosition))};
+    const MBTVCapacity room{
+        static_cast<int32_t>(std::max<int64_t>(0, kTVCapacity - samplePosition)),
+        static_cast<int32_t>(std::max<int64_t>(0, kTVSpectraCapacity - recordPosition))};
     if (samplePosition > kTVCapacity || recordPosition > kTVSpectraCapacity) return false;
-    if (!MB_TV_ReadMBTVFile(PartName(base, k), TVSamples + samplePosition, TVSpectra + recordPosition,
-                            room, 25 * k, S, R)) {
+    if (!MB_TV_ReadMBTVFile(PartName(base, k), TVSamples + samplePosition,
+                            TVSpectra + recordPosition, room, 25 * k, S, R)) {
       return false;
     }
   }

@@ -42,7 +42,9 @@ void mb_sub_001(MB_MessageCallBack message, MB_ProgressCallBack progress) {
 }
 
 bool mb_sub_002(const char16_t* path, const char16_t*) {
-  return WithPath(path, [](const std::string& p) { return MB_TV_LoadDatabase(p); });
+  const bool loaded = WithPath(path, [](const std::string& p) { return MB_TV_LoadDatabase(p); });
+  TVSpectraGeneration.fetch_add(1);
+  return loaded;
 }
 
 void mb_sub_003(bool wait) { IfReady([wait] { MB_RealTime_Start(wait); }); }
@@ -62,7 +64,10 @@ void mb_sub_012(void) {}
 void mb_sub_013(void) { IfReady(MB_FV_PlayFinalVoice); }
 void mb_sub_015(void) { IfReady(MB_TV_Record); }
 void mb_sub_016(void) { IfReady(MB_TV_HighPass); }
-void mb_sub_017(void) { IfReady(MB_TV_GetSpectra); }
+void mb_sub_017(void) {
+  IfReady(MB_TV_GetSpectra);
+  TVSpectraGeneration.fetch_add(1);
+}
 
 bool mb_sub_020(const char16_t* path, const char16_t*) {
   return WithPath(path, [](const std::string& p) { return MB_TV_SaveDatabase(p); });
@@ -87,9 +92,16 @@ void mb_sub_040(void) { FVCalcStop.store(true); }
 void mb_sub_041(void) { FVPlayStop.store(true); }
 void mb_sub_045(void) __attribute__((alias("mb_sub_012")));
 
-bool mb_sub_046(bool a, bool b) { return MB_EngineReady() && MB_TV_BuildDatabase(a, b); }
+bool mb_sub_046(bool a, bool b) {
+  const bool built = MB_EngineReady() && MB_TV_BuildDatabase(a, b);
+  TVSpectraGeneration.fetch_add(1);
+  return built;
+}
 
-void mb_sub_050(void) { TVSpectraCount = 0; }
+void mb_sub_050(void) {
+  TVSpectraCount = 0;
+  TVSpectraGeneration.fetch_add(1);
+}
 void mb_sub_051(void) { SVAnalysisCount = 0; }
 
 bool mb_sub_055(const char16_t* path) {
