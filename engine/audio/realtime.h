@@ -20,6 +20,10 @@ void MB_RealTime_Start(bool wait);
 void MB_RealTime_Stop();
 // Waits until the threads of the last run have ended (after a stop; a start does the same).
 void MB_RealTime_Join();
+// For operations that share the devices or the calculation with the pipeline: once a run has
+// been stopped, waits for its threads to end (mb_sub_005 turns false before they have).
+// While a run goes on it returns at once; not overlapping a running pipeline is the caller's.
+void MB_RealTime_WaitUntilEnded();
 // mb_sub_081: adds up to 30 seconds of a WAV file into MixRing from MixRingPosition, wrapping,
 // with saturation; the playback thread mixes the ring into what it plays.
 void MB_MixRing_AddWAV(const std::string& path);

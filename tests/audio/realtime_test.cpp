@@ -153,6 +153,21 @@ TEST_F(RealTime, TheReplayStoreEndsAtBlock4844) {
   EXPECT_EQ(RealTimeReplay[79'364'095], 7);
 }
 
+// mb_sub_005 turns false at once while the threads finish their block; a recording started
+// then must not share the capture device with the ending run.
+TEST_F(RealTime, ARecordingRightAfterAStopWaitsForTheLastRun) {
+  wave::virtual_audio::Use(PacedDevices(40));
+  mb_sub_003(false);
+  ASSERT_TRUE(ReplayHolds(2));
+  Reports::Get().onProgress = [](const Progress& p) {
+    if (p.tag == "MB_SV_Record" && p.total != 0 && p.done >= 4 * kBlockSamples) mb_sub_031();
+  };
+  mb_sub_004();
+  mb_sub_030();
+  Reports::Get().onProgress = nullptr;
+  EXPECT_EQ(SVSampleCount, 5 * kBlockSamples);
+}
+
 TEST_F(RealTime, WithoutDevicesThePipelineRunsAndStops) {
   wave::virtual_audio::Config config = ImmediateDevices();
   config.captureDevices = config.playbackDevices = 0;
