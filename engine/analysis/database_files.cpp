@@ -1,5 +1,7 @@
 #include "engine/analysis/database_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -126,17 +128,18 @@ bool MB_TV_ReadMBTVFile(const std::string& name, int16_t* samples, SpectrumRecor
 
 bool MB_TV_SaveDatabase(const std::string& base) {
   if (!BaseNameFits(base)) return false;
+  // The old parts go before the first new one is written, and a failed save removes what it
+  // wrote: neither a failure nor a killed process ever leaves old and new parts side by side
+  // for a later load to take for a database. (unlink, not remove: a folder is not ours.)
+  for (int32_t k = 0; k < kParts; ++k) unlink(PartName(base, k).c_str());
   const int32_t S = TVSampleCount / kParts;
   const int32_t R = TVSpectraCount / kParts;
   for (int32_t k = 0; k < kParts; ++k) {
     const PartWrite result = WritePart(PartName(base, k), TVSamples + int64_t{k} * S, S,
                                        TVSpectra + int64_t{k} * R, R, TVMeanLevel, 25 * k);
     if (result != PartWrite::kWritten) {
-      // Never leave a mix of new and old parts that a later load could take for a database:
-      // remove what this call wrote, and nothing it could not create.
       const int32_t created = result == PartWrite::kFailed ? k + 1 : k;
-      for (int32_t written = 0; written < created; ++written)
-        std::remove(PartName(base, written).c_str());
+      for (int32_t written = 0; written < created; ++written) unlink(PartName(base, written).c_str());
       return false;
     }
   }

@@ -342,13 +342,7 @@ TEST_F(DatabaseFiles, AFailedSaveLeavesNoPartOfIt) {
   EXPECT_FALSE(std::filesystem::exists(PartPath(1)));
   EXPECT_TRUE(std::filesystem::is_directory(PartPath(2)));  // not ours to remove
   EXPECT_FALSE(Load());
-
-  // A short write (a full device) fails the save the same way.
-  std::filesystem::remove(PartPath(2));
-  std::filesystem::create_symlink("/dev/full", PartPath(1));
-  EXPECT_FALSE(Save());
-  EXPECT_FALSE(std::filesystem::exists(PartPath(0)));
-  EXPECT_FALSE(std::filesystem::exists(PartPath(1)));
+  // A short write (a full disk) at every point of a save: tests/reliability/database_faults_test.
 }
 
 // A path of exactly `units` UTF-16 code units under `dir`, twice as many bytes as units in
