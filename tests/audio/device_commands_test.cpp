@@ -12,23 +12,12 @@
 
 #include "platform/wave/wav_io.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
 using mb::test::TempDir;
-
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using mb::test::ToolRun;
 
 class DeviceCommands : public testing::Test {
  protected:
@@ -44,10 +33,7 @@ class DeviceCommands : public testing::Test {
   static std::string File(const std::string& name) { return dir_->File(name); }
 
   static ToolRun Tool(const std::string& args, const std::string& audio) {
-    const std::string out = File("stdout.txt"), err = File("stderr.txt");
-    const std::string command = "MIMICBOX_AUDIO='" + audio + "' " MIMICBOX_PATH " " + args + " >" + out + " 2>" + err;
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    return mb::test::RunTool("MIMICBOX_AUDIO='" + audio + "' " MIMICBOX_PATH " " + args, *dir_);
   }
 
   static std::vector<int16_t> Wav(const std::string& name) {
