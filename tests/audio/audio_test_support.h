@@ -66,7 +66,13 @@ class Reports {
     return out;
   }
 
-  std::function<void(const Progress&)> onProgress;
+  std::function<void(const Progress&)> onProgress;  // set before a run starts, or through OnProgress
+
+  // Replaces the progress hook while engine threads may be reporting.
+  void OnProgress(std::function<void(const Progress&)> hook) {
+    std::lock_guard<std::mutex> guard(lock_);
+    onProgress = std::move(hook);
+  }
 
  private:
   static void Message(const char* text) {

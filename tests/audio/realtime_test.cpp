@@ -159,12 +159,12 @@ TEST_F(RealTime, ARecordingRightAfterAStopWaitsForTheLastRun) {
   wave::virtual_audio::Use(PacedDevices(40));
   mb_sub_003(false);
   ASSERT_TRUE(ReplayHolds(2));
-  Reports::Get().onProgress = [](const Progress& p) {
+  Reports::Get().OnProgress([](const Progress& p) {
     if (p.tag == "MB_SV_Record" && p.total != 0 && p.done >= 4 * kBlockSamples) mb_sub_031();
-  };
+  });
   mb_sub_004();
   mb_sub_030();
-  Reports::Get().onProgress = nullptr;
+  Reports::Get().OnProgress(nullptr);
   EXPECT_EQ(SVSampleCount, 5 * kBlockSamples);
 }
 
