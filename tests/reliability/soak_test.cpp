@@ -34,21 +34,10 @@ void WaitUntil(const std::function<bool()>& condition) {
   while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// After a stop, waits until neither the store nor the device moves any more.
-void WaitUntilSettled() {
-  int32_t stable = 0;
-  int64_t last = -1;
-  while (stable < 5) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int64_t now = RealTimeReplayLength.load() + va::PlayedSampleCount();
-    stable = now == last ? stable + 1 : 0;
-    last = now;
-  }
-}
-
 class Soak : public testing::Test {
  protected:
-  // A small database built by the engine from a speech-like voice, so blocks are not silent.
+  // A small database built by the engine from a speech-like voice, so blocks are not silent,
+  // and the synthesis workers started (by an empty translation) before the threads are counted.
   static void SetUpTestSuite() {
     mb_sub_001(nullptr, nullptr);
     const std::vector<int16_t> voice = test::Speechlike(3 * 44100);
@@ -56,7 +45,16 @@ class Soak : public testing::Test {
     TVSampleCount = static_cast<int32_t>(voice.size());
     mb_sub_050();
     ASSERT_TRUE(mb_sub_046(true, true));
+    SVSampleCount = 0;
+    mb_sub_011();
+    idleThreads_ = test::ThreadCount();
   }
+  // Stops the pipeline and waits for its threads to end.
+  static void Stop() {
+    mb_sub_004();
+    test::WaitForThreads(idleThreads_);
+  }
+  static inline int32_t idleThreads_ = 0;
 
   void ExpectFlat(int64_t warm, const char* what) {
     if (!test::kResidentSizeMeaningful) return;
@@ -92,8 +90,7 @@ TEST_F(Soak, ARealTimeRunStoresExactlyTheBlocksPlayed) {
   mb_sub_010(50);
   mb_sub_003(false);
   WaitUntil([&] { return va::PlayedSampleCount() >= blocks * kBlockSamples; });
-  mb_sub_004();
-  WaitUntilSettled();
+  Stop();
 
   const std::vector<int16_t> played = va::Played();
   const int64_t stored = RealTimeReplayLength.load();
@@ -134,8 +131,7 @@ TEST_F(Soak, StartAndStopManyTimesWithoutHangOrGrowth) {
   }
   mb_sub_003(false);
   WaitUntil([] { return mb_sub_080() >= 3 * kBlockSamples; });
-  mb_sub_004();
-  WaitUntilSettled();
+  Stop();
   ExpectFlat(warm, "after the start/stop cycles");
 }
 
