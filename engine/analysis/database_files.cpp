@@ -54,11 +54,15 @@ bool TransferRecords(int32_t R, int32_t progressBase, const char* tag, Transfer 
 
 }  // namespace
 
-bool MB_TV_WriteMBTVFile(const std::string& name, const int16_t* samples, int32_t sampleCount,
-                         const SpectrumRecord* records, int32_t recordCount, int16_t meanLevel,
-                         int32_t progressBase) {
+namespace {
+
+enum class PartWrite { kNotCreated, kFailed, kWritten };
+
+PartWrite WritePart(const std::string& name, const int16_t* samples, int32_t sampleCount,
+                    const SpectrumRecord* records, int32_t recordCount, int16_t meanLevel,
+                    int32_t progressBase) {
   FileHandle file(name, "wb");
-  if (!file) return false;
+  if (!file) return PartWrite::kNotCreated;
   char16_t filler[kFillerWords] = {};
   std::copy(std::begin(kMagic), std::end(kMagic), filler);
   const int32_t extraWords = 0;
@@ -69,11 +73,19 @@ bool MB_TV_WriteMBTVFile(const std::string& name, const int16_t* samples, int32_
                     file.Write(filler, sizeof(char16_t), kFillerWords) &&
                     file.Write(&meanLevel, sizeof meanLevel, 1) &&
                     file.Write(&recordCount, sizeof recordCount, 1);
-  if (!head) return false;
-  const bool body = TransferRecords(recordCount, progressBase, kWriteTag, [&](int32_t w, int32_t n) {
+  const bool body = head && TransferRecords(recordCount, progressBase, kWriteTag, [&](int32_t w, int32_t n) {
     return file.Write(records + w, sizeof(SpectrumRecord), n);
   });
-  return body && file.Close();
+  return body && file.Close() ? PartWrite::kWritten : PartWrite::kFailed;
+}
+
+}  // namespace
+
+bool MB_TV_WriteMBTVFile(const std::string& name, const int16_t* samples, int32_t sampleCount,
+                         const SpectrumRecord* records, int32_t recordCount, int16_t meanLevel,
+                         int32_t progressBase) {
+  return WritePart(name, samples, sampleCount, records, recordCount, meanLevel, progressBase) ==
+         PartWrite::kWritten;
 }
 
 bool MB_TV_ReadMBTVFile(const std::string& name, int16_t* samples, SpectrumRecord* records,
@@ -116,10 +128,13 @@ bool MB_TV_SaveDatabase(const std::string& base) {
   const int32_t S = TVSampleCount / kParts;
   const int32_t R = TVSpectraCount / kParts;
   for (int32_t k = 0; k < kParts; ++k) {
-    if (!MB_TV_WriteMBTVFile(PartName(base, k), TVSamples + int64_t{k} * S, S,
-                             TVSpectra + int64_t{k} * R, R, TVMeanLevel, 25 * k)) {
-      // Never leave a mix of new and old parts that a later load could take for a database.
-      for (int32_t written = 0; written <= k; ++written) std::remove(PartName(base, written).c_str());
+    const PartWrite result = WritePart(PartName(base, k), TVSamples + int64_t{k} * S, S,
+                                       TVSpectra + int64_t{k} * R, R, TVMeanLevel, 25 * k);
+    if (result != PartWrite::kWritten) {
+      // Never leave a mix of new and old parts that a later load could take for a database:
+      // remove what this call wrote, and nothing it could not create.
+      const int32_t created = result == PartWrite::kFailed ? k + 1 : k;
+      for (int32_t written = 0; written < created; ++written) std::remove(PartName(base, written).c_str());
       return false;
     }
   }

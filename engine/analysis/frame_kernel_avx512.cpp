@@ -8,6 +8,10 @@
 
 #include "engine/analysis/frame_kernels.h"
 
+// The intrinsics' undefined pass-through operands trip false warnings.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 
@@ -15,11 +19,11 @@ namespace mb::avx512 {
 
 constexpr int kLanes = 8;
 typedef double V __attribute__((vector_size(kLanes * 8)));
-// The intrinsic's unused merge operand trips a false warning.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 inline V Sqrt(V x) { return _mm512_sqrt_pd(x); }
-#pragma GCC diagnostic pop
+
+inline V Gather(const double* base, const int32_t* index) {
+  return _mm512_i32gather_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index)), base, 8);
+}
 
 #include "engine/analysis/frame_kernel.inc"
 

@@ -121,8 +121,6 @@ bool MB_CloseCapture() {
   return true;
 }
 
-bool MB_CaptureUsable() { return CaptureOpen.load() && wave::Alive(g_capture.handle); }
-
 bool MB_OpenPlayback() {
   if (PlaybackOpen.load()) return true;
   if (!OpenPrepared(g_playback, wave::Direction::Playback, PlaybackDeviceId.load())) return false;

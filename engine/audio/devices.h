@@ -28,8 +28,6 @@ int32_t MB_WaitCaptureBuffer();
 bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination);
 // Stops and closes capture; always true.
 bool MB_CloseCapture();
-// Open and its device still there.
-bool MB_CaptureUsable();
 
 // ---- Playback ----------------------------------------------------------------------------
 extern wave::Header PlaybackHeaders[kDeviceBuffers];
@@ -44,6 +42,7 @@ void MB_WaitPlaybackBuffer();
 void MB_WritePlaybackBlock(const int16_t* samples);
 // Stops at once, discarding queued buffers, and closes; always true.
 bool MB_ClosePlayback();
+// Open and its device still there.
 bool MB_PlaybackUsable();
 // Waits until what is queued has been heard: 1.5 s (four blocks) plus the device's latency.
 void MB_WaitPlayout();

@@ -39,7 +39,7 @@ int32_t RecordBlocks(int16_t* destination, int32_t capacity, std::atomic<bool>& 
   const int32_t limit = capacity - kBlockSamples;
   int32_t recorded = 0;
   while (limit >= 0) {
-    if (!MB_CaptureUsable() || (recorded > 0 && stop.load())) break;
+    if (!CaptureOpen.load() || (recorded > 0 && stop.load())) break;
     const int32_t index = MB_WaitCaptureBuffer();
     if (index < 0 || !MB_TakeCaptureBuffer(index, destination + recorded)) break;
     MB_ReportProgress(recorded, limit, tag);

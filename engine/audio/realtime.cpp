@@ -1,6 +1,7 @@
 #include "engine/audio/realtime.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <thread>
 
 #include "engine/analysis/level.h"
@@ -29,13 +30,15 @@ std::mutex ThreadsLock;  // the three handles: starts, and the join at process e
 // thread consumes.
 std::mutex MixRingLock;
 
-// Every change of a pipeline flag bumps this count and wakes whoever waits. A waiter reads the
-// count before it tests its condition, so a change in between cannot be missed.
-std::atomic<uint32_t> PipelineSignal{0};
+// Every change of a pipeline flag is followed by Signal, which wakes whoever waits. The
+// signaller takes the lock after its change and a waiter tests its condition under the lock,
+// so no change is missed between a test and the wait.
+std::mutex SignalLock;
+std::condition_variable SignalWake;
 
 void Signal() {
-  PipelineSignal.fetch_add(1);
-  PipelineSignal.notify_all();
+  { std::lock_guard<std::mutex> guard(SignalLock); }
+  SignalWake.notify_all();
 }
 
 void SetFlag(std::atomic<bool>& flag, bool value) {
@@ -45,11 +48,8 @@ void SetFlag(std::atomic<bool>& flag, bool value) {
 
 template <typename Condition>
 void WaitUntil(Condition condition) {
-  while (true) {
-    const uint32_t seen = PipelineSignal.load();
-    if (condition()) return;
-    PipelineSignal.wait(seen);
-  }
+  std::unique_lock<std::mutex> lock(SignalLock);
+  SignalWake.wait(lock, condition);
 }
 
 bool Stopping() { return RealTimeStopRequest.load(); }
@@ -107,8 +107,7 @@ void Launch(std::thread& handle, uint32_t (*procedure)(), std::atomic<bool>& rea
 struct JoinAtExit {
   ~JoinAtExit() {
     MB_RealTime_Stop();
-    std::lock_guard<std::mutex> guard(ThreadsLock);
-    JoinThreads();
+    MB_RealTime_Join();
   }
 } g_joinAtExit;
 
@@ -201,6 +200,11 @@ void MB_RealTime_Start(bool wait) {
 void MB_RealTime_Stop() {
   RealTimeStopRequest.store(true);
   SetFlag(RealTimeRunning, false);
+}
+
+void MB_RealTime_Join() {
+  std::lock_guard<std::mutex> guard(ThreadsLock);
+  JoinThreads();
 }
 
 void MB_RealTime_AppendToReplay(const int16_t* block) {

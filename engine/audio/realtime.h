@@ -17,6 +17,8 @@ namespace mb {
 void MB_RealTime_Start(bool wait);
 // mb_sub_004: asks the threads to end and returns at once.
 void MB_RealTime_Stop();
+// Waits until the threads of the last run have ended (after a stop; a start does the same).
+void MB_RealTime_Join();
 // mb_sub_081: adds up to 30 seconds of a WAV file into MixRing from MixRingPosition, wrapping,
 // with saturation; the playback thread mixes the ring into what it plays.
 void MB_MixRing_AddWAV(const std::string& path);

@@ -1,6 +1,7 @@
 #include "engine/synthesis/band_distance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace mb {
@@ -10,56 +11,85 @@ namespace {
 constexpr int32_t kNeighbourWeight = 25;
 constexpr int32_t kCheckEvery = 64;  // bands between early-rejection checks
 
-inline uint32_t BandCost(int32_t b, int32_t below, int32_t same, int32_t above) {
-  const int32_t low = kNeighbourWeight * std::abs(b - below);
-  const int32_t high = kNeighbourWeight * std::abs(b - above);
-  return static_cast<uint32_t>(std::min({low, std::abs(b - same), high}));
+inline uint32_t BandCost(int32_t below, int32_t same, int32_t above) {
+  return static_cast<uint32_t>(
+      std::min({kNeighbourWeight * below, same, kNeighbourWeight * above}));
+}
+
+// Distance from b to the interval c² … c² + 2c.
+inline int32_t CodeDistance(int32_t b, int32_t c) {
+  const int32_t low = c * c;
+  const int32_t high = low + 2 * c;
+  return b < low ? low - b : b > high ? b - high : 0;
 }
 
 // Adds the costs of bands first … last of one half to `sum`; stops early once the sum
 // reaches the threshold.
-uint32_t AddHalfCosts(const uint16_t* source, const uint16_t* target, int32_t first,
-                      int32_t last, uint32_t sum, uint32_t threshold) {
-  for (int32_t j = first; j <= last; ++j) {
-    sum += BandCost(source[j], target[j - 1], target[j], target[j + 1]);
+uint32_t AddHalfCosts(const uint16_t* source, const uint16_t* target, uint32_t sum,
+                      uint32_t threshold) {
+  for (int32_t j = kFirstCostBand; j <= kLastCostBand; ++j) {
+    const int32_t b = source[j];
+    sum += BandCost(std::abs(b - target[j - 1]), std::abs(b - target[j]),
+                    std::abs(b - target[j + 1]));
     if ((j & (kCheckEvery - 1)) == 0 && sum >= threshold) return sum;
   }
   return sum;
 }
 
-void ScalarPrefixCosts(const uint16_t* source, const uint16_t* compact, const int32_t* rows,
-                       int32_t count, uint32_t* costs) {
+// `codes` holds the code of band `firstCode` first.
+uint32_t CodeBound(const uint16_t* source, const uint8_t* codes, int32_t firstCode,
+                   int32_t first, int32_t last) {
+  uint32_t sum = 0;
+  for (int32_t j = first; j <= last; ++j) {
+    const int32_t b = source[j];
+    const uint8_t* c = codes + (j - firstCode);
+    sum += BandCost(CodeDistance(b, c[-1]), CodeDistance(b, c[0]), CodeDistance(b, c[1]));
+  }
+  return sum;
+}
+
+void ScalarFirstBounds(const uint16_t* source, const uint8_t* index, const int32_t* rows,
+                       int32_t count, uint32_t* bounds) {
   for (int32_t c = 0; c < count; ++c) {
-    const uint16_t* target = compact + static_cast<int64_t>(rows[c]) * kPrefixWords;
-    uint32_t sum = 0;
-    for (int32_t j = kFirstCostBand; j <= kPrefixLastBand; ++j)
-      sum += BandCost(source[j], target[j - 1], target[j], target[j + 1]);
-    costs[c] = sum;
+    bounds[c] = CodeBound(source, index + static_cast<int64_t>(rows[c]) * kIndexCodes, 0,
+                          kFirstCostBand, kFirstBoundLastBand);
   }
 }
 
-uint32_t ScalarDistance(const uint16_t* source, const uint16_t* target, uint32_t prefixCost,
-                        uint32_t threshold) {
-  const uint32_t half0 =
-      AddHalfCosts(source, target, kPrefixLastBand + 1, kLastCostBand, prefixCost, threshold);
+uint32_t ScalarSecondBound(const uint16_t* source, const uint8_t* row) {
+  return CodeBound(source, row, kIndexCodes, kSecondBoundFirstBand, kSecondBoundLastBand);
+}
+
+uint32_t ScalarDistance(const uint16_t* source, const uint16_t* target, uint32_t threshold) {
+  const uint32_t half0 = AddHalfCosts(source, target, 0, threshold);
   if (half0 >= threshold) return half0;
-  const uint32_t half1 = AddHalfCosts(source + kHalfStride, target + kHalfStride,
-                                      kFirstCostBand, kLastCostBand, 0, threshold);
-  return std::max(half0, half1);
+  return std::max(half0, AddHalfCosts(source + kHalfStride, target + kHalfStride, 0, threshold));
 }
 
 }  // namespace
 
+uint8_t MB_BandCode(uint16_t value) {
+  int32_t c = static_cast<int32_t>(std::sqrt(static_cast<double>(value)));
+  while (c * c > value) --c;
+  while ((c + 1) * (c + 1) <= value) ++c;
+  return static_cast<uint8_t>(c);
+}
+
 const DistanceKernel& MB_ScalarDistanceKernel() {
-  static constexpr DistanceKernel kernel{ScalarPrefixCosts, ScalarDistance};
+  static constexpr DistanceKernel kernel{ScalarFirstBounds, ScalarSecondBound, ScalarDistance};
   return kernel;
 }
 
 bool MB_HasAvx2() { return __builtin_cpu_supports("avx2"); }
 
+bool MB_HasAvx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
 const DistanceKernel& MB_DistanceKernel() {
-  static const DistanceKernel& kernel =
-      MB_HasAvx2() ? MB_Avx2DistanceKernel() : MB_ScalarDistanceKernel();
+  static const DistanceKernel& kernel = MB_HasAvx512() ? MB_Avx512DistanceKernel()
+                                        : MB_HasAvx2() ? MB_Avx2DistanceKernel()
+                                                       : MB_ScalarDistanceKernel();
   return kernel;
 }
 
@@ -75,8 +105,11 @@ uint32_t MB_ShiftedDistance(const uint16_t* source, const uint16_t* target, int3
     const uint16_t* src = source + m * kHalfStride;
     const uint16_t* tgt = target + m * kHalfStride;
     uint32_t sum = 0;
-    for (int64_t j = s + 1; j <= s + count - 2; ++j)
-      sum += BandCost(src[j - s], at(tgt, j - 1), at(tgt, j), at(tgt, j + 1));
+    for (int64_t j = s + 1; j <= s + count - 2; ++j) {
+      const int32_t b = src[j - s];
+      sum += BandCost(std::abs(b - at(tgt, j - 1)), std::abs(b - at(tgt, j)),
+                      std::abs(b - at(tgt, j + 1)));
+    }
     distance = std::max(distance, sum);
     if (distance >= threshold) return distance;
   }

@@ -9,8 +9,11 @@
 
 namespace mb {
 
-// Translates `n` source records of `source` (L samples) into `output` (at most 5,120,000
-// samples); outputLength receives the number written.
+// Translates `n` source records of `source` (L samples, at most 5,125,000) into `output` (at
+// most 5,120,000 samples); outputLength receives the number written. Reports
+// "MB_FV_Calculate" percentages (a single record reports 100) and the messages
+// "ambiguity (maybe error value overflow) !" and "no spectrum found !". When a synthesis
+// worker cannot be created the calculation returns at once with nothing written.
 void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* records, int32_t n,
                      int16_t* output, int32_t& outputLength);
 

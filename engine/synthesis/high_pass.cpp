@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "engine/analysis/simd_level.h"
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
+#include "engine/synthesis/filter_kernels.h"
+#include "engine/synthesis/split_work.h"
 
 namespace mb {
 
 namespace {
 
 constexpr double kScale = 8192.0;
+constexpr int32_t kReportEvery = 1024;
+constexpr int32_t kShortRange = 64;  // fewer outputs than this go the plain way
+constexpr int32_t kRound = 1 << 18;   // outputs between two bursts of progress reports
 
 // Truncation toward zero; a cut-off outside 1 … 22049 Hz can make the design degenerate,
 // so out-of-range values saturate instead of being undefined.
@@ -20,16 +25,31 @@ int32_t TruncateToInt32(double x) {
   return static_cast<int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
 }
 
-// The sum wraps like the 32-bit accumulator it models; for the engine's cut-offs it never
-// comes near the limit (sum |c| * 32768 < 2^31).
-int16_t FilteredSample(const int32_t* c, const int16_t* x, int32_t n) {
-  uint32_t acc = 0;
-  const int32_t last = std::min(n, kAppliedTaps - 1);
-  for (int32_t k = 0; k <= last; ++k) acc += static_cast<uint32_t>(c[k]) * static_cast<uint32_t>(x[n - k]);
-  // Near full scale, strong content far above the cut-off can leave the 16-bit range:
-  // saturate rather than wrap.
-  const int32_t quotient = static_cast<int32_t>(acc) / 8192;
-  return static_cast<int16_t>(std::clamp(quotient, -32768, 32767));
+using RangeKernel = void (*)(const int32_t*, const int16_t*, int32_t, int32_t, int16_t*);
+
+void PlainRange(const int32_t* c, const int16_t* x, int32_t first, int32_t last, int16_t* y) {
+  for (int32_t n = first; n < last; ++n) y[n] = HighPassSample(c, x, n);
+}
+
+// The 16-bit multiply-add kernels need every coefficient within 16 bits, as the engine's are.
+RangeKernel ChooseKernel(const int32_t* c) {
+  const bool fits16 = std::all_of(c, c + kKernelTaps, [](int32_t v) { return v >= -32768 && v <= 32767; });
+  if (!fits16) return PlainRange;
+  switch (MB_ActiveSimdLevel()) {
+    case SimdLevel::kAVX512:
+      return avx512::HighPassRange;
+    case SimdLevel::kAVX2:
+      return avx2::HighPassRange;
+    case SimdLevel::kPortable:
+      break;
+  }
+  return portable::HighPassRange;
+}
+
+// The next output after which progress is due: a multiple of 1024, or any of the last 1024.
+int32_t NextReport(int32_t n, int32_t count) {
+  const int32_t nextMultiple = (n + kReportEvery - 1) / kReportEvery * kReportEvery;
+  return std::min(nextMultiple, std::max(n, count - kReportEvery));
 }
 
 int16_t SVHighPassScratch[kSVCapacity];
@@ -44,7 +64,8 @@ void MB_TV_HighPass_ProgressCallBackProc(int32_t done, int32_t total) {
 }
 
 void FilterInPlace(int16_t* voice, int32_t length, int16_t* scratch, MB_HighPassProgress progress) {
-  std::fill_n(scratch, length, int16_t{0});
+  // A voice too short to filter becomes silence; a longer one has every output written.
+  if (length < kAppliedTaps) std::fill_n(scratch, length, int16_t{0});
   MB_HighPass(voice, length, scratch, 50, progress);
   std::copy_n(scratch, length, voice);
 }
@@ -64,11 +85,26 @@ void MB_HighPass(const int16_t* input, int32_t count, int16_t* output, int32_t c
   if (count < kAppliedTaps) return;
   int32_t c[kKernelTaps];
   MB_DesignHighPassKernel(cutoff, c);
-  for (int32_t n = 0; n < count; ++n) {
-    output[n] = FilteredSample(c, input, n);
-    if (progress != nullptr && n >= kAppliedTaps && (n % 1024 == 0 || n >= count - 1024)) {
-      progress(n, count - 1);
+  const RangeKernel kernel = ChooseKernel(c);
+  auto filter = [&](int32_t first, int32_t last) {
+    MB_SplitAcrossTwoThreads(first, last, [&](int32_t from, int32_t to) {
+      (to - from < kShortRange ? PlainRange : kernel)(c, input, from, to, output);
+    });
+  };
+  if (progress == nullptr) {
+    filter(0, count);
+    return;
+  }
+  // Rounds of outputs, each followed by the reports of the outputs it stored, in order (a
+  // report every 1024 outputs and for each of the last 1024; none for the first 256).
+  filter(0, kAppliedTaps);
+  for (int32_t n = kAppliedTaps; n < count;) {
+    const int32_t roundEnd = std::min(count, n + kRound);
+    filter(n, roundEnd);
+    for (int32_t reported = NextReport(n, count); reported < roundEnd; reported = NextReport(reported + 1, count)) {
+      progress(reported, count - 1);
     }
+    n = roundEnd;
   }
 }
 

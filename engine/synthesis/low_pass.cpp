@@ -1,9 +1,8 @@
 #include "engine/synthesis/low_pass.h"
 
-#include <algorithm>
-
-#include "engine/core/capacities.h"
-#include "engine/synthesis/windowed_sinc.h"
+#include "engine/analysis/simd_level.h"
+#include "engine/synthesis/filter_kernels.h"
+#include "engine/synthesis/split_work.h"
 
 namespace mb {
 
@@ -18,12 +17,18 @@ void MB_TV_LowPass(const int16_t* input, int32_t count, int16_t* output) {
   if (count < kAppliedTaps) return;
   double h[kKernelTaps];
   MB_DesignLowPassKernel(h);
-  for (int32_t n = 0; n < count; ++n) {
-    double y = 0.0;
-    const int32_t last = std::min(n, kAppliedTaps - 1);
-    for (int32_t k = 0; k <= last; ++k) y = y + h[k] * static_cast<double>(input[n - k]);
-    output[n] = static_cast<int16_t>(std::clamp(y, kSampleClampLow, kSampleClampHigh));
+  auto kernel = portable::LowPassRange;
+  switch (MB_ActiveSimdLevel()) {
+    case SimdLevel::kAVX512:
+      kernel = avx512::LowPassRange;
+      break;
+    case SimdLevel::kAVX2:
+      kernel = avx2::LowPassRange;
+      break;
+    case SimdLevel::kPortable:
+      break;
   }
+  MB_SplitAcrossTwoThreads(0, count, [&](int32_t first, int32_t last) { kernel(h, input, first, last, output); });
 }
 
 }  // namespace mb

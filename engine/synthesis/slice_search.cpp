@@ -12,29 +12,123 @@ namespace {
 
 constexpr int32_t kSliceMargin = 8;
 constexpr int64_t kExclusionSamples = 4096;
-constexpr int32_t kBatch = 32;        // candidates gathered before their prefix is computed
-constexpr int32_t kPrefetchRows = 48;  // how far ahead the index rows are fetched in order
-constexpr int32_t kSurvivorLines = 4;  // cache lines of a surviving record fetched early
+constexpr int32_t kMaxSliceRows = kTVSpectraCapacity / kWorkerCount + 1;
+constexpr int32_t kSeeds = 16;         // candidates with the smallest bound, measured first
+constexpr int32_t kPrefetchRows = 32;  // how far ahead the index rows are fetched
+constexpr int32_t kRowLines = 2;       // cache lines of an index row
+constexpr int32_t kLookahead = 4;      // survivors whose records are on their way
+constexpr int32_t kSurvivorLines = 10;  // cache lines of a surviving record fetched early
+
+// Per worker, from preparing to finishing: the candidates met, in order, their first bound
+// and the exact distance of the seeds.
+struct SliceScratch {
+  int32_t count;
+  uint32_t seed;
+  int32_t rows[kMaxSliceRows];
+  uint32_t bound[kMaxSliceRows];
+};
+SliceScratch gScratch[kWorkerCount];
 
 inline void Prefetch(const void* address) { __builtin_prefetch(address, 0, 0); }
 
-inline void PrefetchRow(int64_t row) {
-  const uint16_t* bands = MB_SearchIndexBands() + row * kPrefixWords;
-  Prefetch(bands);
-  Prefetch(bands + 32);
+const uint8_t* FirstRow(int32_t row) {
+  return MB_SearchIndexFirst() + static_cast<int64_t>(row) * kIndexCodes;
 }
 
-// The smallest distance a candidate must stay below: this worker's own best, the best of a
-// lower-numbered worker (which wins ties) or one more than the best of a higher one.
-uint32_t Threshold(uint32_t own, int32_t worker, const MatchContext::SharedBest* board) {
-  uint32_t threshold = own;
+const uint8_t* SecondRow(int32_t row) {
+  return MB_SearchIndexSecond() + static_cast<int64_t>(row) * kIndexCodes;
+}
+
+// The bound a candidate must stay below to possibly be the chosen record. A published value
+// is the exact distance of some candidate of that worker: a lower-numbered worker wins ties,
+// so reaching its value rules a candidate out; a higher-numbered one loses ties, so only
+// exceeding it does. `ownSeed` is a candidate of this worker met out of order: exceeding it
+// rules out, equalling it does not (an equal candidate met earlier still wins).
+uint32_t Threshold(uint32_t own, uint32_t ownSeed, int32_t worker,
+                   const MatchContext::SharedBest* board) {
+  auto above = [](uint32_t v) { return v == kNoDistance ? v : v + 1; };
+  uint32_t threshold = std::min(own, above(ownSeed));
   for (int32_t j = 0; j < kWorkerCount; ++j) {
     if (j == worker) continue;
     const uint32_t other = board[j].value.load(std::memory_order_relaxed);
-    const uint32_t limit = (j < worker || other == kNoDistance) ? other : other + 1;
-    threshold = std::min(threshold, limit);
+    threshold = std::min(threshold, j < worker ? other : above(other));
   }
   return threshold;
+}
+
+void Publish(int32_t worker, uint32_t value, MatchContext::SharedBest* board) {
+  if (value < board[worker].value.load(std::memory_order_relaxed))
+    board[worker].value.store(value, std::memory_order_relaxed);
+}
+
+// Gathers the slice's candidates in the order they are met (strides and exclusion applied).
+int32_t GatherCandidates(const SearchRequest& request, const SliceBounds& slice, bool standard,
+                         uint32_t& stepState, int32_t* rows) {
+  const bool excluding = request.lastMatch >= 0 && request.lastMatch < request.recordCount;
+  const int64_t lastOffset = excluding ? TVSpectra[request.lastMatch].sampleOffset : 0;
+  const int32_t* offsets = MB_SearchIndexOffsets();
+  int32_t count = 0;
+  for (int64_t h = slice.lo; h < slice.hi; h += MB_NextStride(request.quality, stepState)) {
+    const int64_t offset = standard ? offsets[h] : TVSpectra[h].sampleOffset;
+    if (excluding && std::llabs(offset - lastOffset) <= kExclusionSamples) continue;
+    rows[count++] = static_cast<int32_t>(h);
+  }
+  return count;
+}
+
+// First bounds of all candidates, in blocks so the rows ahead are already on their way.
+void ComputeFirstBounds(const SearchRequest& request, const DistanceKernel& kernel,
+                        const int32_t* rows, int32_t count, uint32_t* bounds) {
+  constexpr int32_t kBlock = 16;
+  for (int32_t c = 0; c < count; c += kBlock) {
+    const int32_t ahead = std::min(c + kPrefetchRows, count);
+    for (int32_t p = std::min(c + kPrefetchRows - kBlock, count); p < ahead; ++p) {
+      for (int32_t line = 0; line < kRowLines; ++line) Prefetch(FirstRow(rows[p]) + 64 * line);
+    }
+    kernel.firstBounds(request.source, MB_SearchIndexFirst(), rows + c,
+                       std::min(kBlock, count - c), bounds + c);
+  }
+}
+
+bool IsStandard(const SearchRequest& request) {
+  return request.bandCount == kBandsPerFrame && request.shift == 0;
+}
+
+uint32_t Distance(const SearchRequest& request, bool standard, const DistanceKernel& kernel,
+                  int32_t row, uint32_t threshold) {
+  const uint16_t* target = TVSpectra[row].bands;
+  return standard ? kernel.distance(request.source, target, threshold)
+                  : MB_ShiftedDistance(request.source, target, request.bandCount,
+                                       request.shift, threshold);
+}
+
+// The exact distance of the few candidates whose first bound is smallest: a bound met out of
+// order.
+uint32_t SeedBound(const SearchRequest& request, const DistanceKernel& kernel,
+                   const int32_t* rows, const uint32_t* bounds, int32_t count) {
+  int32_t seeds[kSeeds];
+  int32_t seedCount = 0;
+  int32_t worst = 0;  // the seed with the largest bound, replaced first
+  auto findWorst = [&] {
+    worst = 0;
+    for (int32_t s = 1; s < seedCount; ++s)
+      if (bounds[seeds[s]] > bounds[seeds[worst]]) worst = s;
+  };
+  for (int32_t c = 0; c < count; ++c) {
+    if (seedCount < kSeeds) {
+      seeds[seedCount++] = c;
+      findWorst();
+    } else if (bounds[c] < bounds[seeds[worst]]) {
+      seeds[worst] = c;
+      findWorst();
+    }
+  }
+  uint32_t bound = kNoDistance;
+  for (int32_t s = 0; s < seedCount; ++s) {
+    const int32_t c = seeds[s];
+    bound = std::min(bound, Distance(request, true, kernel, rows[c], bound));
+  }
+  return bound;
 }
 
 }  // namespace
@@ -53,52 +147,71 @@ int64_t MB_NextStride(int32_t quality, uint32_t& state) {
   return std::max<int64_t>(static_cast<int64_t>(std::floor(quotient)) - 1, 1);
 }
 
+void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
+                     MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+  const SliceBounds slice = MB_WorkerSlice(worker, request.recordCount);
+  const bool standard = IsStandard(request);
+  SliceScratch& scratch = gScratch[worker];
+  scratch.count = GatherCandidates(request, slice, standard, stepState, scratch.rows);
+  scratch.seed = kNoDistance;
+  if (standard) {
+    ComputeFirstBounds(request, kernel, scratch.rows, scratch.count, scratch.bound);
+    scratch.seed = SeedBound(request, kernel, scratch.rows, scratch.bound, scratch.count);
+    Publish(worker, scratch.seed, board);
+  } else {
+    std::fill_n(scratch.bound, scratch.count, 0u);
+  }
+}
+
+SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
+                            MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+  const bool standard = IsStandard(request);
+  const SliceScratch& scratch = gScratch[worker];
+  SearchResult best{kNoDistance, -1};
+  uint32_t threshold = Threshold(best.distance, scratch.seed, worker, board);
+
+  // Candidates whose bounds left a chance, in the order met, measured kLookahead later so
+  // that their records are already on their way; the threshold is checked again then.
+  struct Survivor {
+    int32_t row;
+    uint32_t bound;
+  } waiting[kLookahead];
+  int32_t head = 0, size = 0;
+  auto measureOldest = [&] {
+    const Survivor s = waiting[head];
+    head = (head + 1) % kLookahead;
+    --size;
+    if (s.bound >= threshold) return;
+    const uint32_t distance = Distance(request, standard, kernel, s.row, threshold);
+    if (distance >= threshold) return;
+    best = {distance, s.row};
+    threshold = distance;
+    Publish(worker, distance, board);
+  };
+
+  for (int32_t c = 0; c < scratch.count; ++c) {
+    if ((c & 63) == 0) threshold = Threshold(best.distance, scratch.seed, worker, board);
+    const int32_t row = scratch.rows[c];
+    uint32_t bound = scratch.bound[c];
+    if (bound >= threshold) continue;
+    if (standard) {
+      bound += kernel.secondBound(request.source, SecondRow(row));
+      if (bound >= threshold) continue;
+    }
+    if (size == kLookahead) measureOldest();
+    const char* record = reinterpret_cast<const char*>(TVSpectra[row].bands);
+    for (int32_t line = 0; line < kSurvivorLines; ++line) Prefetch(record + 64 * line);
+    waiting[(head + size) % kLookahead] = {row, bound};
+    ++size;
+  }
+  while (size > 0) measureOldest();
+  return best;
+}
+
 SearchResult MB_SearchSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
                             MatchContext::SharedBest* board, const DistanceKernel& kernel) {
-  const SliceBounds slice = MB_WorkerSlice(worker, request.recordCount);
-  const bool standard = request.bandCount == kBandsPerFrame && request.shift == 0;
-  const bool excluding = request.lastMatch >= 0 && request.lastMatch < request.recordCount;
-  const int64_t lastOffset = excluding ? TVSpectra[request.lastMatch].sampleOffset : 0;
-  const int32_t* offsets = MB_SearchIndexOffsets();
-  const bool inOrder = request.quality <= 1;
-
-  SearchResult best{kNoDistance, -1};
-  int32_t rows[kBatch];
-  uint32_t prefix[kBatch];
-  int64_t h = slice.lo;
-  while (h < slice.hi) {
-    int32_t count = 0;
-    for (; count < kBatch && h < slice.hi; h += MB_NextStride(request.quality, stepState)) {
-      if (standard) PrefetchRow(inOrder ? std::min<int64_t>(h + kPrefetchRows, slice.hi) : h);
-      const int64_t offset = standard ? offsets[h] : TVSpectra[h].sampleOffset;
-      if (excluding && std::llabs(offset - lastOffset) <= kExclusionSamples) continue;
-      rows[count++] = static_cast<int32_t>(h);
-    }
-    if (standard) {
-      kernel.prefixCosts(request.source, MB_SearchIndexBands(), rows, count, prefix);
-    } else {
-      std::fill_n(prefix, count, 0u);
-    }
-    uint32_t threshold = Threshold(best.distance, worker, board);
-    for (int32_t c = 0; c < count; ++c) {
-      if (prefix[c] >= threshold) continue;
-      for (int32_t line = 0; line < kSurvivorLines; ++line)
-        Prefetch(reinterpret_cast<const char*>(TVSpectra[rows[c]].bands) + 64 * line);
-    }
-    for (int32_t c = 0; c < count; ++c) {
-      if (prefix[c] >= threshold) continue;
-      const uint16_t* target = TVSpectra[rows[c]].bands;
-      const uint32_t distance =
-          standard ? kernel.distance(request.source, target, prefix[c], threshold)
-                   : MB_ShiftedDistance(request.source, target, request.bandCount,
-                                        request.shift, threshold);
-      if (distance >= threshold) continue;
-      best = {distance, rows[c]};
-      threshold = distance;
-      board[worker].value.store(distance, std::memory_order_relaxed);
-    }
-  }
-  return best;
+  MB_PrepareSlice(worker, request, stepState, board, kernel);
+  return MB_FinishSlice(worker, request, board, kernel);
 }
 
 }  // namespace mb

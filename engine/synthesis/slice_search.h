@@ -39,12 +39,26 @@ struct SearchResult {
   int32_t index;      // −1 when nothing was found
 };
 
-// Searches worker b's slice of TVSpectra. `board` holds the running bests of all eight
-// workers: this worker publishes its own and drops a candidate that already reaches the best
-// of a lower-numbered worker or exceeds that of a higher-numbered one, which can never be
-// the chosen record. Its own result may then be worse than its slice's true best, but the
-// record chosen over all eight workers is the same. The search index must be current for
-// the slice when the standard layout (C = 564, S = 0) is searched.
+// Searches worker b's slice of TVSpectra, in two steps so that all eight workers can publish
+// a bound before any of them walks its candidates.
+//
+// `board` holds a published distance per worker, always the exact distance of one of that
+// worker's candidates: a candidate that already reaches the value of a lower-numbered worker
+// or exceeds that of a higher-numbered one can never be the chosen record, and is dropped.
+// A worker's own result may then be worse than its slice's true best, but the record chosen
+// over all eight workers is the same. The search index must be current for the slice when
+// the standard layout (C = 564, S = 0) is searched. One search per worker index at a time.
+//
+// Prepare: gathers the candidates in the order met (strides drawn here), takes their first
+// bound from the search index and the exact distance of the few with the smallest, and
+// publishes it.
+void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
+                     MatchContext::SharedBest* board, const DistanceKernel& kernel);
+// Finish: walks the prepared candidates in order (second bound, then the record itself while
+// a chance is left) and returns the best (first met on ties).
+SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
+                            MatchContext::SharedBest* board, const DistanceKernel& kernel);
+// Both steps at once.
 SearchResult MB_SearchSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
                             MatchContext::SharedBest* board, const DistanceKernel& kernel);
 

@@ -12,25 +12,50 @@ WorkerParam WorkerParams[kWorkerCount];
 
 namespace {
 
-// Part of the work item: refresh the search index before searching. Written by the
-// calculation before it raises the busy flags (published with them).
+// Part of the work item, written by the calculation before it raises the busy flags
+// (published with them): which step of the search to run, and whether to refresh the search
+// index first.
+enum class Step { kPrepare, kFinish };
+Step gStep = Step::kPrepare;
 bool gRefreshIndex = false;
+// What one worker searches for the current source record; made in the prepare step, kept
+// for the finish step (the calculation changes nothing in between).
+SearchRequest gRequests[kWorkerCount];
 
 void SearchOwnSlice(int32_t worker) {
   MatchContext& context = TheMatchContext;
-  const int32_t recordCount = TVSpectraCount;
-  if (gRefreshIndex) {
-    const SliceBounds slice = MB_WorkerSlice(worker, recordCount);
-    MB_RefreshSearchIndex(slice.lo, slice.hi);
+  SearchRequest& request = gRequests[worker];
+  if (gStep == Step::kPrepare) {
+    const int32_t recordCount = TVSpectraCount;
+    if (gRefreshIndex) {
+      const SliceBounds slice = MB_WorkerSlice(worker, recordCount);
+      MB_RefreshSearchIndex(slice.lo, slice.hi);
+    }
+    request = {context.sourceBands, context.matchBandCount, BandShift.load(),
+               CalcQuality.load(),  LastMatchIndex,         recordCount};
+    uint32_t stepState = StepRandomState.load();
+    MB_PrepareSlice(worker, request, stepState, context.runningBest, MB_DistanceKernel());
+    if (request.quality > 1) StepRandomState.store(stepState);
+    return;
   }
-  const SearchRequest request{context.sourceBands, context.matchBandCount, BandShift.load(),
-                              CalcQuality.load(),  LastMatchIndex,         recordCount};
-  uint32_t stepState = StepRandomState.load();
   const SearchResult found =
-      MB_SearchSlice(worker, request, stepState, context.runningBest, MB_DistanceKernel());
-  if (request.quality > 1) StepRandomState.store(stepState);
+      MB_FinishSlice(worker, request, context.runningBest, MB_DistanceKernel());
   context.bestError[worker] = found.index >= 0 ? found.distance : kNoResultDistance;
   context.bestIndex[worker] = found.index;
+}
+
+// Raises every busy flag and blocks until all eight are down again.
+void RunStep(Step step) {
+  MatchContext& context = TheMatchContext;
+  gStep = step;
+  for (int32_t i = 0; i < kWorkerCount; ++i) {
+    context.busy[i].store(1, std::memory_order_release);
+    context.busy[i].notify_all();
+  }
+  for (int32_t i = 0; i < kWorkerCount; ++i) {
+    while (context.busy[i].load(std::memory_order_acquire) != 0)
+      context.busy[i].wait(1, std::memory_order_acquire);
+  }
 }
 
 }  // namespace
@@ -72,14 +97,9 @@ void MB_FV_SearchAllSlices(bool refreshIndex) {
     context.bestIndex[i] = -1;
     context.runningBest[i].value.store(kNoDistance, std::memory_order_relaxed);
   }
-  for (int32_t i = 0; i < kWorkerCount; ++i) {
-    context.busy[i].store(1, std::memory_order_release);
-    context.busy[i].notify_all();
-  }
-  for (int32_t i = 0; i < kWorkerCount; ++i) {
-    while (context.busy[i].load(std::memory_order_acquire) != 0)
-      context.busy[i].wait(1, std::memory_order_acquire);
-  }
+  // All workers publish their bounds before any walks its candidates.
+  RunStep(Step::kPrepare);
+  RunStep(Step::kFinish);
 }
 
 }  // namespace mb

@@ -10,8 +10,9 @@ namespace mb {
 bool MB_FV_StartWorkers();
 
 // Posts the work item held in TheMatchContext to all eight workers and blocks until each has
-// delivered its result. When `refreshIndex` is set each worker first refreshes the search
-// index rows of its slice.
+// delivered its result. The item goes out twice: every worker prepares its slice, then every
+// worker finishes it, so all bounds are published before the walks begin. When
+// `refreshIndex` is set each worker first refreshes the search index rows of its slice.
 void MB_FV_SearchAllSlices(bool refreshIndex);
 
 // Worker thread routine; its argument is the worker's WorkerParam. Never returns.

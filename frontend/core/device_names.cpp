@@ -4,20 +4,9 @@
 
 namespace quill {
 
-namespace {
-
-// Characters before byte offset `end`: every byte but UTF-8 continuation bytes starts one.
-size_t CharactersBefore(std::string_view text, size_t end) {
-  size_t count = 0;
-  for (size_t i = 0; i < end; ++i) count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-  return count;
-}
-
-}  // namespace
-
 std::string ShortenDeviceName(std::string_view name) {
   const size_t paren = name.find('(');
-  if (paren == std::string_view::npos || CharactersBefore(name, paren) < 6) return std::string(name);
+  if (paren == std::string_view::npos || CharacterCount(name.substr(0, paren)) < 6) return std::string(name);
   return std::string(Trim(name.substr(0, paren)));
 }
 

@@ -20,14 +20,14 @@ std::string ValueKey(int slider) { return "eq_value_" + std::to_string(slider) +
 
 bool IsProfileNumber(int32_t profile) { return profile >= 1 && profile <= 3; }
 
-// The value after `key` at the start of a trimmed line. A line at least `minimumLength` long
-// is a candidate; if, trimmed, it is shorter than the key the line is malformed (error set).
-// Nothing when the line does not carry the key.
+// The value after `key` (ASCII) at the start of a trimmed line. A line of at least
+// `minimumLength` characters is a candidate; if, trimmed, it has fewer characters than the key
+// the line is malformed (error set). Nothing when the line does not carry the key.
 std::optional<std::string_view> ValueAfterKey(std::string_view line, std::string_view key, size_t minimumLength,
                                               std::string& error) {
-  if (line.size() < minimumLength) return std::nullopt;
+  if (CharacterCount(line) < minimumLength) return std::nullopt;
   const std::string_view trimmed = Trim(line);
-  if (trimmed.size() < key.size()) {
+  if (CharacterCount(trimmed) < key.size()) {
     error = "line too short: '" + std::string(line) + "'";
     return std::nullopt;
   }

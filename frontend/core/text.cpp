@@ -12,6 +12,12 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+size_t CharacterCount(std::string_view text) {
+  size_t count = 0;
+  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
 std::optional<int32_t> ParseDecimalInt(std::string_view text) {
   text = Trim(text);
   // from_chars takes '-' but not '+'; a '+' before a digit is allowed here as well.

@@ -11,6 +11,9 @@ namespace quill {
 // Removes surrounding spaces, tabs, line ends, vertical tabs and form feeds.
 std::string_view Trim(std::string_view text);
 
+// Characters (Unicode code points) of UTF-8 text: every byte but continuation bytes starts one.
+size_t CharacterCount(std::string_view text);
+
 // A decimal integer with optional sign and surrounding white space, fitting 32 bits;
 // nothing for anything else (empty text, stray characters, overflow).
 std::optional<int32_t> ParseDecimalInt(std::string_view text);

@@ -45,7 +45,8 @@ class VirtualBackend final : public Backend {
 
   void Sleep(int32_t ms) override {
     if (pace() == Pace::Immediate || ms <= 0) return;
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / speed()));
+    const double scale = pace() == Pace::Device ? speed() : 1.0;
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / scale));
   }
 
   std::string SetupError() const override {
@@ -137,7 +138,7 @@ class VirtualStream final : public Stream {
     started_ = true;
     if (pace_ == Pace::Immediate) {
       Pump(queue_.QueuedSamples());
-    } else if (!clock_.joinable()) {
+    } else if (pace_ == Pace::Device && !clock_.joinable()) {
       stopping_ = false;
       clock_ = std::thread([this] { RunClock(); });
     }

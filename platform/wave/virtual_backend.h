@@ -19,7 +19,8 @@
 // 16384/44100 s of its clock (a block with no queued buffer is lost) and a playback device
 // plays one queued buffer per period (silence when none is queued, not collected). Paced
 // immediately, a queued buffer is filled or played at once when queued (capture: once
-// started), and Sleep returns at once.
+// started), and Sleep returns at once. Held, a device never finishes a buffer by itself (a
+// stalled device: only Reset and Close return buffers), and Sleep waits real time.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,7 @@ class Backend;
 
 namespace mb::wave::virtual_audio {
 
-enum class Pace { Device, Immediate };
+enum class Pace { Device, Immediate, Held };
 
 struct Config {
   Pace pace = Pace::Immediate;

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "engine/analysis/frame_spectrum.h"
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/analysis/oracle/frame_oracle.h"
 #include "tests/analysis/progress_recorder.h"
 
 namespace mb {
@@ -73,13 +73,13 @@ TEST_F(DatabaseBuild, RecordsHoldBothFramesCutAtTheirSlice) {
   mb_sub_017();
   ASSERT_EQ(TVSpectraCount, 8);
   EXPECT_EQ(Offsets(), (std::multiset<int32_t>{0, 513, 1026, 1539, 2052, 2565, 3078, 3591}));
-  auto work = std::make_unique<FrameWork>();
+  auto work = std::make_unique<oracle::FrameWork>();
   for (int32_t r = 0; r < 8; ++r) {
     const SpectrumRecord& record = TVSpectra[r];
     SpectrumRecord expected{};
     // The second frame holds one real sample, then zeros: the next slice is not read.
-    MB_GetFrameBands(TVSamples + record.sampleOffset, 513, expected, 0, *work);
-    MB_GetFrameBands(TVSamples + record.sampleOffset + 512, 1, expected, 1, *work);
+    oracle::GetFrameBands(TVSamples + record.sampleOffset, 513, expected, 0, *work);
+    oracle::GetFrameBands(TVSamples + record.sampleOffset + 512, 1, expected, 1, *work);
     EXPECT_EQ(record.bandCount, kBandsPerFrame);
     EXPECT_TRUE(std::equal(expected.bands, expected.bands + kBandsPerFrame, record.bands));
     EXPECT_TRUE(std::equal(expected.bands + kHalfStride, expected.bands + kHalfStride + kBandsPerFrame,
@@ -145,6 +145,16 @@ TEST_F(DatabaseBuild, BuildRunsTheStepsAndRefusesASecondTime) {
   EXPECT_EQ(TVSpectraCount, count);
   EXPECT_EQ(TVSamples[150'000], first);
   EXPECT_TRUE(recorder.All().empty());
+}
+
+TEST_F(DatabaseBuild, ARecordingTooShortForAnyRecordStillBuilds) {
+  TVSampleCount = 3000;
+  FillSpeechLike(TVSamples, 3000);
+  TVMeanLevel = 55;
+  EXPECT_TRUE(mb_sub_046(true, true));
+  EXPECT_EQ(TVSpectraCount, 0);
+  EXPECT_EQ(TVMeanLevel, 0);
+  EXPECT_EQ(recorder.All().back(), test::Report(100, 100, "MB_TV_HighPass_ProgressCallBackProc"));
 }
 
 TEST_F(DatabaseBuild, AWorkerThatCannotStartFailsTheBuildCleanly) {

@@ -321,13 +321,14 @@ TEST_F(DatabaseFiles, PartsThatWouldOverrunTheBuffersFailTheLoad) {
 TEST_F(DatabaseFiles, AFailedSaveLeavesNoPartOfIt) {
   MakeDatabase(1000, 8);
   ASSERT_TRUE(Save());
-  // Part 2 cannot be created: the new parts 0 and 1 go again, and no mix remains.
+  // The third part file cannot be created: the new first two go again, and no mix remains.
   std::filesystem::remove(PartPath(2));
   std::filesystem::create_directory(PartPath(2));
   MakeDatabase(2000, 8);
   EXPECT_FALSE(Save());
   EXPECT_FALSE(std::filesystem::exists(PartPath(0)));
   EXPECT_FALSE(std::filesystem::exists(PartPath(1)));
+  EXPECT_TRUE(std::filesystem::is_directory(PartPath(2)));  // not ours to remove
   EXPECT_FALSE(Load());
 
   // A short write (a full device) fails the save the same way.
@@ -338,38 +339,64 @@ TEST_F(DatabaseFiles, AFailedSaveLeavesNoPartOfIt) {
   EXPECT_FALSE(std::filesystem::exists(PartPath(1)));
 }
 
-// A path of exactly `units` UTF-16 code units under `dir`, made of four-byte characters
-// (two units each) where possible.
+// A path of exactly `units` UTF-16 code units under `dir`, twice as many bytes as units in
+// UTF-8 or more: short folders (made here) of characters outside the basic plane, which take
+// two code units and four bytes each.
 std::string PathOfUnits(const std::filesystem::path& dir, size_t units) {
-  std::string path = dir.string() + "/";
+  const std::string smile = "\xF0\x9F\x98\x80";
+  std::string path = dir.string();
   size_t used = path.size();
+  while (used + 1 + 8 + 12 < units) {
+    path += "/" + smile + smile + smile + smile;  // 1 + 8 units
+    used += 9;
+    std::filesystem::create_directory(path);
+  }
+  path += "/";
+  ++used;
   while (used + 2 <= units) {
-    path += "\xF0\x9F\x98\x80";  // one character outside the basic plane
+    path += smile;
     used += 2;
   }
   if (used < units) path += "a";
   return path;
 }
 
+// UTF-8 to UTF-16, surrogate pairs included (the shared helper takes ASCII only).
+std::u16string Utf16(const std::string& utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    uint32_t code = length == 1 ? byte : byte & (0x7F >> length);
+    for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+    i += length;
+  }
+  return out;
+}
+
 TEST_F(DatabaseFiles, BaseNamesLongerThan1020UnitsFailSaveAndLoad) {
   MakeDatabase(1000, 4);
-  const std::string tooLong = PathOfUnits(dir.path(), 1021);
-  EXPECT_FALSE(mb_sub_020(test::U16(tooLong).c_str(), u""));
-  EXPECT_FALSE(MB_TV_SaveDatabase(tooLong));
-  EXPECT_FALSE(MB_TV_LoadDatabase(tooLong));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  const std::string fits = PathOfUnits(dir.path(), 1020);
+  ASSERT_EQ(Utf16(fits).size(), 1020u);
+  ASSERT_GT(fits.size(), 1600u);  // longer in bytes than the limit in units
+  EXPECT_TRUE(mb_sub_020(Utf16(fits).c_str(), u""));
+  EXPECT_TRUE(mb_sub_002(Utf16(fits).c_str(), u""));
 
-  // 1020 units in short components (a file name is limited to 255 bytes) is accepted.
-  std::string fits = dir.path().string();
-  while (fits.size() + 11 < 1020) {
-    fits += "/" + std::string(9, 'd');
-    std::filesystem::create_directory(fits);
-  }
-  fits += "/" + std::string(1020 - fits.size() - 1, 'b');
-  ASSERT_EQ(fits.size(), 1020u);
-  EXPECT_TRUE(MB_TV_SaveDatabase(fits));
-  EXPECT_TRUE(MB_TV_LoadDatabase(fits));
-  EXPECT_FALSE(MB_TV_SaveDatabase(fits + "c"));
+  const std::string tooLong = PathOfUnits(dir.path(), 1021);
+  EXPECT_FALSE(mb_sub_020(Utf16(tooLong).c_str(), u""));
+  EXPECT_FALSE(std::filesystem::exists(tooLong + ".0"));
+  std::filesystem::copy_file(fits + ".0", tooLong + ".0");
+  std::filesystem::copy_file(fits + ".1", tooLong + ".1");
+  std::filesystem::copy_file(fits + ".2", tooLong + ".2");
+  std::filesystem::copy_file(fits + ".3", tooLong + ".3");
+  EXPECT_FALSE(mb_sub_002(Utf16(tooLong).c_str(), u""));
+  EXPECT_EQ(TVSampleCount, 0);
 }
 
 }  // namespace

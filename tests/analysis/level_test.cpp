@@ -6,7 +6,9 @@
 
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/analysis/oracle/level_oracle.h"
 #include "tests/analysis/progress_recorder.h"
+#include "tests/analysis/signals.h"
 
 namespace mb {
 namespace {
@@ -30,6 +32,20 @@ TEST(NormaliseLevel, ScalesThePeakTo32000FromTheMinimumOn) {
     EXPECT_EQ(samples, c.out);
   }
   MB_NormaliseLevel(nullptr, 0, 5000);
+}
+
+TEST(NormaliseLevel, EqualsTheReference) {
+  for (const test::Signal& signal : test::ComparisonSignals(10'001)) {
+    for (int32_t minimumPeak : {0, 1024, 5000}) {
+      for (int32_t count : {10'001, 10'000, 3}) {
+        std::vector<int16_t> expected(signal.samples.begin(), signal.samples.begin() + count);
+        std::vector<int16_t> actual = expected;
+        oracle::NormaliseLevel(expected.data(), count, minimumPeak);
+        MB_NormaliseLevel(actual.data(), count, minimumPeak);
+        ASSERT_EQ(actual, expected) << signal.name << ", minimum " << minimumPeak << ", count " << count;
+      }
+    }
+  }
 }
 
 class TargetShape : public ::testing::Test {
@@ -76,6 +92,19 @@ TEST_F(TargetShape, ShortRecordingEndsSilentAndPositionsPastTheCountAreWritten) 
   mb_sub_023(true, true);
   EXPECT_EQ(TVSamples[0], 0);
   EXPECT_EQ(TVSamples[132'427], 4960);
+}
+
+TEST_F(TargetShape, EqualsTheReference) {
+  for (const test::Signal& signal : test::ComparisonSignals(300'001)) {
+    for (int32_t n : {300'001, 300'000, 140'000}) {
+      std::vector<int16_t> expected(signal.samples.begin(), signal.samples.end());
+      oracle::ShapeTarget(expected.data(), n);
+      TVSampleCount = n;
+      std::copy(signal.samples.begin(), signal.samples.end(), TVSamples);
+      mb_sub_023(true, true);
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), TVSamples)) << signal.name << ", n " << n;
+    }
+  }
 }
 
 TEST_F(TargetShape, LevelExportUsesMinimum1024) {

@@ -49,6 +49,14 @@ class Reports {
     std::lock_guard<std::mutex> guard(lock_);
     return messages_;
   }
+  // The recording meter's messages; without a database the calculation adds its own.
+  std::vector<std::string> VolumeMessages() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<std::string> out;
+    for (const std::string& m : messages_)
+      if (m.rfind("Volume: ", 0) == 0) out.push_back(m);
+    return out;
+  }
   // Progress reports with `tag`.
   std::vector<Progress> ProgressOf(const std::string& tag) {
     std::lock_guard<std::mutex> guard(lock_);
@@ -105,6 +113,13 @@ inline wave::virtual_audio::Config PacedDevices(double speed) {
   wave::virtual_audio::Config config;
   config.pace = wave::virtual_audio::Pace::Device;
   config.speed = speed;
+  return config;
+}
+
+// Virtual devices that never finish a buffer by themselves.
+inline wave::virtual_audio::Config HeldDevices() {
+  wave::virtual_audio::Config config;
+  config.pace = wave::virtual_audio::Pace::Held;
   return config;
 }
 

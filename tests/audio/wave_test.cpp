@@ -15,7 +15,7 @@ namespace mb::wave {
 namespace {
 
 using test::ImmediateDevices;
-using test::PacedDevices;
+using test::HeldDevices;
 
 std::vector<int16_t> Ramp(size_t n, int16_t start = 1) {
   std::vector<int16_t> v(n);
@@ -107,7 +107,7 @@ TEST(VirtualDevices, PlaybackPlaysInQueueOrderAndResetReturnsEverythingQueued) {
   EXPECT_EQ(virtual_audio::Played(), (std::vector<int16_t>{1, 2, 3, 4, 5}));
   Close(device);
 
-  virtual_audio::Use(PacedDevices(0.001));  // a clock that never ticks during the test
+  virtual_audio::Use(HeldDevices());
   ASSERT_EQ(Open(Direction::Playback, 0, &device), kOk);
   for (Buffer* x : {&a, &b}) {
     Prepare(device, &x->header);

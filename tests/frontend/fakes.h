@@ -28,6 +28,8 @@ class FakeEngine final : public Engine {
   std::atomic<int32_t> storeLength{0};
   // When set, recording and playing run until their stop request, as the real ones do.
   std::atomic<bool> blockUntilStopped{false};
+  // While set, loading the database does not return.
+  std::atomic<bool> holdLoading{false};
 
   MB_MessageCallBack message = nullptr;
   MB_ProgressCallBack progress = nullptr;
@@ -51,7 +53,11 @@ class FakeEngine final : public Engine {
     Log("001");
   }
   void ForgetDatabase() override { Log("050"); }
-  bool LoadDatabase(const std::string& path) override { return Log("002 " + path), databaseLoads.load(); }
+  bool LoadDatabase(const std::string& path) override {
+    Log("002 " + path);
+    while (holdLoading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return databaseLoads;
+  }
   bool ReadTargetVoice(const std::string& path) override { return Log("093 " + path), targetReadable.load(); }
   bool BuildDatabase() override {
     Log("046");

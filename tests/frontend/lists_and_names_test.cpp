@@ -9,6 +9,7 @@
 #include "frontend/core/dll_engine.h"
 #include "frontend/core/file_path.h"
 #include "frontend/core/quality.h"
+#include "frontend/core/save_path.h"
 #include "tests/support/test_support.h"
 
 namespace quill {
@@ -102,6 +103,20 @@ TEST(CryptString, ScramblesEveryUnitAndIsItsOwnInverse) {
   EXPECT_LT(kCryptKey, 128);
   constexpr auto stored = ScrambleLiteral(u"guide/index.html");
   EXPECT_EQ(CryptString(std::u16string_view(stored.data(), stored.size())), u"guide/index.html");
+}
+
+TEST(SavePath, GetsWavOnlyWithoutAnExtension) {
+  struct Case {
+    const char* typed;
+    const char* saved;
+  } const cases[] = {
+      {"/home/u/result", "/home/u/result.wav"},
+      {"/home/u/result.wav", "/home/u/result.wav"},
+      {"/home/u/result.WAV", "/home/u/result.WAV"},
+      {"/home/u/take.2", "/home/u/take.2"},
+      {"/home/u.v/result", "/home/u.v/result.wav"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithWavExtension(c.typed), c.saved) << c.typed;
 }
 
 TEST(EnginePath, IsUtf16OfAtMost1023Units) {

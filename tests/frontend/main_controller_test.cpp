@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/frontend_files.h"
 
@@ -278,6 +280,16 @@ TEST_F(MainControllerTest, ClosingSavesProfileLastProfileAndGuiSettings) {
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQSettings.txt")), (Calls{"eq_profile_last=1"}));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
             (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=30"}));
+}
+
+TEST_F(MainControllerTest, EverySaveAtCloseRunsAndReportsItsOwnFailure) {
+  dialogs.Clear();
+  for (const char* name : {"Harlow_EQProfile1.txt", "Harlow_EQSettings.txt", "Harlow_MB_Settings.txt"}) {
+    std::filesystem::remove(files.User(name));
+    std::filesystem::create_directory(files.User(name));  // in the way of the file
+  }
+  controller.Close();
+  EXPECT_EQ(dialogs.Captions(), (Calls{"Saving EQ profile failed", "Saving EQ settings failed", "Saving GUI settings failed"}));
 }
 
 }  // namespace

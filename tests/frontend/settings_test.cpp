@@ -62,6 +62,8 @@ TEST_F(EqualiserTest, ProfileLinesFollowTheParsingRules) {
       {{"eq_value_4=9", "x"}, 6, true},           // another slider; short junk ignored
       {{"eq_value_3=3", "eq_value_3=nine", "eq_value_3=5"}, 3, false},  // stops at the bad value
       {{"eq_value_3=3", "            x"}, 3, false},  // long line, too short once trimmed
+      {{"äöüäöü"}, 6, true},                      // 12 bytes but 6 characters: not a candidate
+      {{"eq_value_3=3", "  äöüäöüäöü  "}, 3, false},  // 14 characters, 10 once trimmed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.back());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace {
 std::vector<const DistanceKernel*> Kernels() {
   std::vector<const DistanceKernel*> kernels{&MB_ScalarDistanceKernel()};
   if (MB_HasAvx2()) kernels.push_back(&MB_Avx2DistanceKernel());
+  if (MB_HasAvx512()) kernels.push_back(&MB_Avx512DistanceKernel());
   return kernels;
 }
 
@@ -81,6 +83,50 @@ uint32_t ReferenceCost(const Pair& p, double best) {
   return static_cast<uint32_t>(test::ReferenceDistance(p.source, p.target, kBandsPerFrame, 0, best));
 }
 
+// Plain sums over bands first … last of half 0: the exact costs, and the costs against the
+// code intervals c² … c² + 2c of the index.
+uint32_t ExactCosts(const Pair& p, int32_t first, int32_t last) {
+  uint32_t sum = 0;
+  for (int32_t j = first; j <= last; ++j) {
+    const int32_t b = p.source[j];
+    sum += static_cast<uint32_t>(std::min({25 * std::abs(b - p.target.bands[j - 1]),
+                                           std::abs(b - p.target.bands[j]),
+                                           25 * std::abs(b - p.target.bands[j + 1])}));
+  }
+  return sum;
+}
+
+uint32_t IntervalCosts(const Pair& p, int32_t first, int32_t last) {
+  auto gap = [](int32_t b, int32_t t) {
+    const int32_t c = static_cast<int32_t>(std::floor(std::sqrt(static_cast<double>(t))));
+    return std::max({0, c * c - b, b - (c * c + 2 * c)});
+  };
+  uint32_t sum = 0;
+  for (int32_t j = first; j <= last; ++j) {
+    const int32_t b = p.source[j];
+    sum += static_cast<uint32_t>(std::min({25 * gap(b, p.target.bands[j - 1]),
+                                           gap(b, p.target.bands[j]),
+                                           25 * gap(b, p.target.bands[j + 1])}));
+  }
+  return sum;
+}
+
+// The two index rows of a record (codes of bands 0 … 127, then 128 … 255), each followed by
+// a spare row of garbage that no kernel may count.
+std::vector<uint8_t> IndexRow(const SpectrumRecord& r, int32_t firstBand) {
+  std::vector<uint8_t> row(2 * kIndexCodes, 0xFF);
+  for (int32_t k = 0; k < kIndexCodes; ++k) row[k] = MB_BandCode(r.bands[firstBand + k]);
+  return row;
+}
+
+TEST(BandDistance, CodesBracketEveryValue) {
+  for (int32_t v = 0; v < 65536; ++v) {
+    const int32_t c = MB_BandCode(static_cast<uint16_t>(v));
+    ASSERT_LE(c * c, v);
+    ASSERT_LE(v, c * c + 2 * c);
+  }
+}
+
 TEST(BandDistance, ExamplesOfTheDistance) {
   Pair p{"", {}, Blank()};
   for (int32_t h = 0; h < 2; ++h) {
@@ -89,16 +135,6 @@ TEST(BandDistance, ExamplesOfTheDistance) {
       p.target.bands[h * 600 + k] = 510;
     }
   }
-  const uint32_t inf = kNoDistance;
-  for (const DistanceKernel* kernel : Kernels()) {
-    uint32_t prefix;
-    const int32_t row = 0;
-    std::vector<uint16_t> compact(2 * kPrefixWords, 0xFFFF);
-    std::copy_n(p.target.bands, kPrefixWords, compact.begin());
-    kernel->prefixCosts(p.source, compact.data(), &row, 1, &prefix);
-    EXPECT_EQ(prefix, 620u);
-    EXPECT_EQ(kernel->distance(p.source, p.target.bands, prefix, inf), 5620u);
-  }
   // Source 1000 at band j against 1001, 1100, 2000 at j − 1, j, j + 1 costs 25.
   Pair one{"", {}, Blank()};
   std::fill_n(one.target.bands, 1200, uint16_t{0});
@@ -106,31 +142,35 @@ TEST(BandDistance, ExamplesOfTheDistance) {
   one.target.bands[9] = 1001;
   one.target.bands[10] = 1100;
   one.target.bands[11] = 2000;
-  const uint32_t noise = ReferenceCost(one, 1e300) - 25;  // the neighbouring bands' own costs
-  EXPECT_EQ(MB_ShiftedDistance(one.source, one.target.bands, kBandsPerFrame, 0, inf), noise + 25);
+  const uint32_t neighbours = ReferenceCost(one, 1e300) - 25;  // bands 9 and 11 against 0 … 2000
+  Pair same{"", {}, Blank()};
+  std::fill_n(same.source, 1200, uint16_t{777});
+  std::fill_n(same.target.bands, 1200, uint16_t{777});
+  for (const DistanceKernel* kernel : Kernels()) {
+    EXPECT_EQ(kernel->distance(p.source, p.target.bands, kNoDistance), 5620u);
+    EXPECT_EQ(kernel->distance(one.source, one.target.bands, kNoDistance), neighbours + 25);
+    EXPECT_EQ(kernel->distance(same.source, same.target.bands, kNoDistance), 0u);
+  }
 }
 
 TEST(BandDistance, KernelsEqualThePlainFormulaAtEveryThreshold) {
-  std::vector<uint16_t> compact(2 * kPrefixWords, 0xFFFF);
   for (const Pair& p : Pairs()) {
+    SCOPED_TRACE(p.name);
     const uint32_t exact = ReferenceCost(p, 1e300);
-    // Cost of bands 1 … 62 of half 0 alone.
-    uint32_t prefixExact = 0;
-    for (int32_t j = 1; j <= kPrefixLastBand; ++j) {
-      const int32_t b = p.source[j];
-      prefixExact += static_cast<uint32_t>(std::min({25 * std::abs(b - p.target.bands[j - 1]),
-                                                     std::abs(b - p.target.bands[j]),
-                                                     25 * std::abs(b - p.target.bands[j + 1])}));
-    }
-    std::copy_n(p.target.bands, kPrefixWords, compact.begin());
+    const std::vector<uint8_t> firstRow = IndexRow(p.target, 0);
+    const std::vector<uint8_t> secondRow = IndexRow(p.target, kIndexCodes);
+    const uint32_t first = IntervalCosts(p, 1, kFirstBoundLastBand);
+    const uint32_t second = IntervalCosts(p, kSecondBoundFirstBand, kSecondBoundLastBand);
+    EXPECT_LE(first, ExactCosts(p, 1, kFirstBoundLastBand));
+    EXPECT_LE(second, ExactCosts(p, kSecondBoundFirstBand, kSecondBoundLastBand));
     for (const DistanceKernel* kernel : Kernels()) {
-      SCOPED_TRACE(p.name);
-      uint32_t prefix;
+      uint32_t bound;
       const int32_t row = 0;
-      kernel->prefixCosts(p.source, compact.data(), &row, 1, &prefix);
-      EXPECT_EQ(prefix, prefixExact);
-      for (uint32_t threshold : {kNoDistance, exact + 1, exact, exact / 2, prefix + 1, 1u}) {
-        const uint32_t got = kernel->distance(p.source, p.target.bands, prefix, threshold);
+      kernel->firstBounds(p.source, firstRow.data(), &row, 1, &bound);
+      EXPECT_EQ(bound, first);
+      EXPECT_EQ(kernel->secondBound(p.source, secondRow.data()), second);
+      for (uint32_t threshold : {kNoDistance, exact + 1, exact, exact / 2, 1u}) {
+        const uint32_t got = kernel->distance(p.source, p.target.bands, threshold);
         if (exact < threshold) {
           EXPECT_EQ(got, exact) << threshold;
         } else {

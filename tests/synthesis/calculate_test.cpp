@@ -88,6 +88,35 @@ TEST_F(Calculate, QualityOneEqualsTheReferenceSampleForSample) {
   }
 }
 
+// The database build and load do not announce themselves: a database replaced in place, with
+// the same record count, must be searched anew by the next calculation.
+TEST_F(Calculate, ADatabaseReplacedInPlaceIsSearchedAnew) {
+  const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(4, 13);
+  const std::vector<int16_t> source = test::SyntheticWaveform(4 * 2048, 13);
+  const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  for (uint32_t seed : {13u, 14u, 15u}) {
+    test::FillSyntheticDatabase(1500, seed);
+    test::ReferenceState reference;
+    ExpectSameAsReference(source, records, flat, reference);
+  }
+}
+
+TEST_F(Calculate, CoarserQualitiesStillMatchEveryRecord) {
+  test::FillSyntheticDatabase(3000, 16);
+  const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(6, 16);
+  const std::vector<int16_t> source = test::SyntheticWaveform(6 * 2048, 16);
+  for (int32_t quality : {2, 10, 200}) {
+    mb_sub_010(quality);
+    StepRandomState = 0;
+    std::vector<int16_t> output(kOutputLimit);
+    int32_t length = -1;
+    MB_FV_Calculate(source.data(), 6 * 2048, records.data(), 6, output.data(), length);
+    EXPECT_EQ(length, 6 * 2048) << quality;
+    EXPECT_GE(LastMatchIndex, 8) << quality;
+    EXPECT_NE(StepRandomState.load(), 0u) << quality;  // the strides drew from the generator
+  }
+}
+
 TEST_F(Calculate, SmallDatabasesAndShortSources) {
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(3, 2);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};

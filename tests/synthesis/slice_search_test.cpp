@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "engine/core/engine_state.h"
@@ -139,15 +138,39 @@ TEST_F(SliceSearch, EqualDistancesKeepTheLowerIndex) {
   EXPECT_EQ(got.distance, 0u);
 }
 
-// The eight workers, run one after another in different orders with a shared board, choose
-// the same record as the plain search even though single workers may give up early.
+// The eight workers, run one after another in different orders with a shared board (whole
+// searches, or all prepared before any finishes), choose the same record as the plain search
+// even though single workers may give up early.
 TEST_F(SliceSearch, SharedBestsNeverChangeTheChosenRecord) {
   // Ties across workers: the same record in slices 1, 4 and 6.
   for (int32_t r : {200, 650, 1000}) std::copy_n(source_[2].bands, 1200, TVSpectra[r].bands);
   MB_RefreshSearchIndex(0, kRecords);
-  std::vector<int32_t> order(kWorkerCount);
-  std::iota(order.begin(), order.end(), 0);
-  std::vector<std::vector<int32_t>> orders{order, {7, 6, 5, 4, 3, 2, 1, 0}, {3, 7, 0, 5, 1, 6, 2, 4}};
+  const std::vector<std::vector<int32_t>> orders{
+      {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {3, 7, 0, 5, 1, 6, 2, 4}};
+  // The record chosen over the eight workers run in `order`.
+  auto choose = [&](const SearchRequest& request, const std::vector<int32_t>& order,
+                    bool prepareAllFirst) {
+    MatchContext::SharedBest board[kWorkerCount];
+    for (auto& b : board) b.value = kNoDistance;
+    SearchResult results[kWorkerCount];
+    for (int32_t w : order) {
+      uint32_t state = 0;
+      if (prepareAllFirst) {
+        MB_PrepareSlice(w, request, state, board, MB_DistanceKernel());
+      } else {
+        results[w] = MB_SearchSlice(w, request, state, board, MB_DistanceKernel());
+      }
+    }
+    if (prepareAllFirst) {
+      for (auto w = order.rbegin(); w != order.rend(); ++w)
+        results[*w] = MB_FinishSlice(*w, request, board, MB_DistanceKernel());
+    }
+    SearchResult chosen{kNoDistance, -1};
+    for (const SearchResult& r : results) {
+      if (r.index >= 0 && r.distance < chosen.distance) chosen = r;
+    }
+    return chosen;
+  };
   for (int32_t j = 0; j < 4; ++j) {
     double bestReference = 1e308;
     int32_t chosenReference = -1;
@@ -160,24 +183,12 @@ TEST_F(SliceSearch, SharedBestsNeverChangeTheChosenRecord) {
         chosenReference = i;
       }
     }
-    for (const auto& o : orders) {
-      MatchContext::SharedBest board[kWorkerCount];
-      for (auto& b : board) b.value = kNoDistance;
-      SearchResult results[kWorkerCount];
-      for (int32_t w : o) {
-        uint32_t state = 0;
-        results[w] = MB_SearchSlice(w, Request(j), state, board, MB_DistanceKernel());
+    for (bool prepareAllFirst : {false, true}) {
+      for (const auto& order : orders) {
+        const SearchResult chosen = choose(Request(j), order, prepareAllFirst);
+        EXPECT_EQ(chosen.index, chosenReference) << "record " << j;
+        EXPECT_EQ(chosen.distance, static_cast<uint32_t>(bestReference));
       }
-      uint32_t best = kNoDistance;
-      int32_t chosen = -1;
-      for (const SearchResult& r : results) {
-        if (r.index >= 0 && r.distance < best) {
-          best = r.distance;
-          chosen = r.index;
-        }
-      }
-      EXPECT_EQ(chosen, chosenReference) << "record " << j;
-      EXPECT_EQ(best, static_cast<uint32_t>(bestReference));
     }
   }
 }

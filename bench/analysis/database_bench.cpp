@@ -1,0 +1,148 @@
+// The whole target-voice database build (mb_sub_093 + mb_sub_046) of a 580-second speech-like
+// voice, the same build through the literal reference kernels, and the load (mb_sub_002,
+// including the low-pass) of the stored database. Reports the peak resident size.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/analysis/ratio_main.h"
+#include "engine/analysis/level.h"
+#include "engine/core/engine_state.h"
+#include "engine/files/wav_file.h"
+#include "mimicbox/mb_engine.h"
+#include "tests/analysis/oracle/filter_oracle.h"
+#include "tests/analysis/oracle/frame_oracle.h"
+#include "tests/analysis/signals.h"
+#include "tests/support/test_support.h"
+
+namespace mb {
+namespace {
+
+constexpr int32_t kVoiceSamples = 25'600'000;
+
+void IgnoreMessage(const char*) {}
+void IgnoreProgress(int32_t, int32_t, const char*) {}
+
+// Ten seconds of speech-like sound, repeated with changing level and fresh noise.
+struct StoredVoice {
+  test::TempDir dir;
+  std::string wav = dir.File("VoiceToImitate.wav");
+  std::string database = dir.File("voice.mbtv");
+
+  StoredVoice() {
+    mb_sub_001(IgnoreMessage, IgnoreProgress);
+    const std::vector<int16_t> tenSeconds = test::SpeechLikeSamples(441'000, 21);
+    std::vector<int16_t> voice(kVoiceSamples);
+    test::Lcg noise(5);
+    for (int32_t i = 0; i < kVoiceSamples; ++i) {
+      const double gain = 0.55 + 0.4 * ((i / 441'000) % 7) / 6.0;
+      const int32_t v = static_cast<int32_t>(tenSeconds[i % 441'000] * gain) + (static_cast<int32_t>(noise.Next() >> 24) - 128);
+      voice[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+    }
+    MB_WriteWAV(voice.data(), kVoiceSamples, wav);
+  }
+};
+
+StoredVoice& Voice() {
+  static StoredVoice voice;
+  return voice;
+}
+
+bool ReadVoice() {
+  mb_sub_050();
+  return mb_sub_093(test::U16(Voice().wav).c_str());
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// mb_sub_046's steps with the literal kernels: high-pass, levelling, shaping, eight workers
+// over the slices with the same claims, low-pass.
+void ReferenceBuild() {
+  const int32_t n = TVSampleCount;
+  std::vector<int16_t> scratch(n);
+  oracle::HighPass(TVSamples, n, scratch.data(), 50);
+  std::copy(scratch.begin(), scratch.end(), TVSamples);
+  MB_NormaliseLevel(TVSamples, n, 1024);
+  MB_TV_Shape(true, true);
+  std::atomic<int32_t> next{0};
+  std::mutex lock;
+  std::vector<std::thread> workers;
+  for (int32_t k = 0; k < 8; ++k) {
+    workers.emplace_back([&, k] {
+      const int32_t B = static_cast<int32_t>((k * 0.125) * n);
+      const int32_t L = n / 8;
+      const int16_t* s = TVSamples + B;
+      auto work = std::make_unique<oracle::FrameWork>();
+      for (int32_t p = 0; p <= L - 512 && B + p + 2560 < 25'600'000; p += 96) {
+        int32_t r;
+        {
+          std::lock_guard<std::mutex> hold(lock);
+          r = next.load();
+          if (r >= 266'666) break;
+          next.store(r + 1);
+        }
+        oracle::GetFrameBands(s + p, L - p, TVSpectra[r], 0, *work);
+        oracle::GetFrameBands(s + p + 512, L - p - 512, TVSpectra[r], 1, *work);
+        TVSpectra[r].sampleOffset = B + p;
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  TVSpectraCount = next.load();
+  oracle::LowPass(TVSamples, n, TVFilteredSamples);
+}
+
+void BM_DatabaseBuild(benchmark::State& state) {
+  Voice();
+  for (auto _ : state) {
+    if (!ReadVoice() || !mb_sub_046(true, true)) state.SkipWithError("build failed");
+  }
+  state.counters["records"] = TVSpectraCount;
+  state.counters["peak_resident_MiB"] = PeakResidentKiB() / 1024.0;
+}
+BENCHMARK(BM_DatabaseBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_DatabaseBuildReference(benchmark::State& state) {
+  Voice();
+  for (auto _ : state) {
+    if (!ReadVoice()) state.SkipWithError("read failed");
+    ReferenceBuild();
+  }
+  state.counters["records"] = TVSpectraCount;
+}
+BENCHMARK(BM_DatabaseBuildReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_DatabaseLoad(benchmark::State& state) {
+  const std::u16string base = test::U16(Voice().database);
+  if (!ReadVoice() || !mb_sub_046(true, true) || !mb_sub_020(base.c_str(), u"")) {
+    state.SkipWithError("could not make the database");
+    return;
+  }
+  mb_sub_050();
+  mb_sub_002(base.c_str(), u"");  // brings the files into the page cache
+  for (auto _ : state) {
+    mb_sub_050();
+    if (!mb_sub_002(base.c_str(), u"")) state.SkipWithError("load failed");
+  }
+  state.counters["records"] = TVSpectraCount;
+  state.counters["peak_resident_MiB"] = PeakResidentKiB() / 1024.0;
+}
+BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+}  // namespace mb
+
+int main(int argc, char** argv) {
+  return mb::bench::RunWithRatios(argc, argv, {{"BM_DatabaseBuildReference/iterations:1/real_time",
+                                                "BM_DatabaseBuild/iterations:2/real_time"}});
+}

@@ -1,0 +1,118 @@
+#include "cli/audio_input.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace mb::cli {
+
+namespace {
+
+struct SndFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
+
+int16_t ToSample(float x) {
+  return static_cast<int16_t>(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
+// Whole file as mono floats (channels averaged); false on a read error.
+bool ReadMono(SNDFILE* file, const SF_INFO& info, sf_count_t maxFrames, std::vector<float>& mono) {
+  const int channels = info.channels;
+  std::vector<float> frames(static_cast<size_t>(4096) * channels);
+  mono.clear();
+  for (;;) {
+    const sf_count_t got = sf_readf_float(file, frames.data(), 4096);
+    if (got < 0) return false;
+    if (got == 0) break;
+    for (sf_count_t f = 0; f < got; ++f) {
+      float sum = 0;
+      for (int c = 0; c < channels; ++c) sum += frames[f * channels + c];
+      mono.push_back(sum / static_cast<float>(channels));
+    }
+    if (static_cast<sf_count_t>(mono.size()) > maxFrames) break;
+  }
+  return sf_error(file) == SF_ERR_NO_ERROR;
+}
+
+bool Resample(const std::vector<float>& in, double inRate, std::vector<float>& out) {
+  out.resize(static_cast<size_t>(std::ceil(in.size() * kEngineRate / inRate)) + 16);
+  size_t done = 0;
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const soxr_error_t failed = soxr_oneshot(inRate, kEngineRate, 1, in.data(), in.size(), nullptr,
+                                           out.data(), out.size(), &done, &io, &quality, nullptr);
+  out.resize(done);
+  return failed == nullptr;
+}
+
+}  // namespace
+
+AudioReadStatus ReadAudioFile(const std::string& path, int32_t maxSamples, AudioInput& input,
+                              std::string& error) {
+  SF_INFO info{};
+  SndFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+  if (!file) {
+    error = "cannot read " + path + ": " + sf_strerror(nullptr);
+    return AudioReadStatus::kUnreadable;
+  }
+  if (info.samplerate <= 0 || info.channels <= 0) {
+    error = path + " has no usable sound";
+    return AudioReadStatus::kUnreadable;
+  }
+  const double limitSeconds = static_cast<double>(maxSamples) / kEngineRate;
+  input.inputSeconds = static_cast<double>(info.frames) / info.samplerate;
+  const sf_count_t maxFrames =
+      static_cast<sf_count_t>(std::ceil(limitSeconds * info.samplerate)) + 1;
+  auto tooLong = [&](double seconds) {
+    error = path + " is " + Seconds(seconds) + " long; the limit is " +
+            std::to_string(static_cast<int>(limitSeconds)) + " s (" +
+            std::to_string(maxSamples) + " samples at 44100 Hz)";
+    return AudioReadStatus::kTooLong;
+  };
+  if (info.frames > maxFrames) return tooLong(input.inputSeconds);
+
+  input.samples.clear();
+  if (info.samplerate == kEngineRate && info.channels == 1 &&
+      (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+    input.samples.resize(static_cast<size_t>(maxSamples) + 1);
+    const sf_count_t got = sf_readf_short(file.get(), input.samples.data(), maxSamples + 1);
+    if (got < 0 || sf_error(file.get()) != SF_ERR_NO_ERROR) {
+      error = "cannot decode " + path + ": " + sf_strerror(file.get());
+      return AudioReadStatus::kFailed;
+    }
+    input.samples.resize(static_cast<size_t>(got));
+  } else {
+    std::vector<float> mono, converted;
+    if (!ReadMono(file.get(), info, maxFrames, mono)) {
+      error = "cannot decode " + path + ": " + sf_strerror(file.get());
+      return AudioReadStatus::kFailed;
+    }
+    const std::vector<float>* at44100 = &mono;
+    if (info.samplerate != kEngineRate) {
+      if (!Resample(mono, info.samplerate, converted)) {
+        error = "cannot convert the sample rate of " + path;
+        return AudioReadStatus::kFailed;
+      }
+      at44100 = &converted;
+    }
+    input.samples.resize(at44100->size());
+    std::transform(at44100->begin(), at44100->end(), input.samples.begin(), ToSample);
+  }
+  if (static_cast<int64_t>(input.samples.size()) > maxSamples)
+    return tooLong(static_cast<double>(input.samples.size()) / kEngineRate);
+  return AudioReadStatus::kOk;
+}
+
+}  // namespace mb::cli

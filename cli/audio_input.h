@@ -1,0 +1,26 @@
+// Reading any common audio file (WAV of any rate, sample format and channel count, FLAC,
+// Ogg …) as the engine's sound: 44100 Hz, mono (channels averaged), 16-bit. Decoding by
+// libsndfile, rate conversion by libsoxr; no dither, so the result is the same every time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mb::cli {
+
+constexpr int32_t kEngineRate = 44100;
+
+enum class AudioReadStatus { kOk, kUnreadable, kTooLong, kFailed };
+
+struct AudioInput {
+  std::vector<int16_t> samples;
+  double inputSeconds = 0;  // length of the file as stored
+};
+
+// Reads `path`, refusing (kTooLong) anything that would exceed `maxSamples` at 44100 Hz.
+// `error` says what went wrong.
+AudioReadStatus ReadAudioFile(const std::string& path, int32_t maxSamples, AudioInput& input,
+                              std::string& error);
+
+}  // namespace mb::cli

@@ -1,0 +1,23 @@
+// The filters' convolutions for avx512.
+#include <algorithm>
+#include <cstdint>
+
+#include <immintrin.h>
+
+#include "engine/synthesis/filter_kernels.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+
+namespace mb::avx512 {
+
+constexpr int kLanes = 8;
+typedef int32_t VI __attribute__((vector_size(64)));
+// Two 16-bit products summed into each 32-bit lane.
+inline VI MaddPairs(VI a, VI b) { return (VI)_mm512_madd_epi16((__m512i)a, (__m512i)b); }
+
+#include "engine/synthesis/filter_kernel.inc"
+
+}  // namespace mb::avx512
+
+#pragma GCC pop_options

@@ -1,0 +1,325 @@
+#include "frontend/qt/form1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+
+#include "frontend/core/equaliser.h"
+#include "frontend/qt/application_look.h"
+#include "frontend/qt/form_websites.h"
+
+namespace quill {
+
+namespace {
+
+template <typename W>
+W* Make(QWidget* parent, const char* name, const QRect& geometry) {
+  auto* widget = new W(parent);
+  widget->setObjectName(name);
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+// A control whose size follows its text.
+template <typename W>
+W* MakeAutoSized(QWidget* parent, const char* name, const QString& text, const QPoint& at) {
+  auto* widget = new W(text, parent);
+  widget->setObjectName(name);
+  widget->move(at);
+  widget->adjustSize();
+  return widget;
+}
+
+QLabel* BoldLabel(QWidget* parent, const char* name, const QString& text, const QPoint& at) {
+  auto* label = new QLabel(text, parent);
+  QFont bold = label->font();
+  bold.setBold(true);
+  label->setFont(bold);
+  label->setObjectName(name);
+  label->move(at);
+  label->adjustSize();
+  return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+  auto* button = Make<QPushButton>(parent, name, geometry);
+  button->setText(text);
+  return button;
+}
+
+QColor ToQt(StatusColour colour) {
+  switch (colour) {
+    case StatusColour::Green:
+      return QColor(0, 128, 0);
+    case StatusColour::Red:
+      return QColor(255, 0, 0);
+    case StatusColour::Black:
+      break;
+  }
+  return QColor(0, 0, 0);
+}
+
+void ApplyButton(QPushButton* button, const ButtonState& state) {
+  const QString caption = QString::fromStdString(state.caption);
+  if (button->text() != caption) button->setText(caption);
+  if (button->isEnabled() != state.enabled) button->setEnabled(state.enabled);
+}
+
+void ApplyEnabled(QWidget* widget, bool enabled) {
+  if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
+}
+
+// The window's font, once the look that resolves it is in place.
+QFont WindowFont() {
+  ApplyApplicationLook();
+  return SansSerif(8.25);
+}
+
+void ApplySelection(QComboBox* box, const ChoiceList& list) {
+  if (box->currentIndex() == list.selected) return;
+  const QSignalBlocker quiet(box);
+  box->setCurrentIndex(list.selected);
+}
+
+}  // namespace
+
+Form1::Form1(Engine& engine, const DeviceLister& devices, std::optional<std::string> dataFolder)
+    : dialogs_(this), controller_(engine, dialogs_, std::move(dataFolder)), scale_(WindowFont()) {
+  setFont(WindowFont());
+  BuildControls();
+  controller_.StartUp(devices);
+  const MainLists& lists = controller_.view().lists;
+  for (auto [box, list] : {std::pair{comboBox1_, &lists.comboBox1}, std::pair{comboBox2_, &lists.comboBox2},
+                           std::pair{comboBox3_, &lists.comboBox3}, std::pair{comboBox4_, &lists.comboBox4}}) {
+    for (const std::string& entry : list->entries) box->addItem(QString::fromStdString(entry));
+  }
+  Apply();
+  ConnectEvents();
+  timer1_->start();
+}
+
+void Form1::BuildControls() {
+  setObjectName("Form1");
+  setWindowTitle(kWindowTitle);
+  setWindowIcon(QIcon(Picture("mimicbox", {64, 64})));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(scale_(0, 0, 600, 537).size());
+
+  auto* groupBox1 = Make<QGroupBox>(this, "groupBox1", scale_(5, 5, 585, 95));
+  groupBox1->setTitle("Input/Output Device");
+  BoldLabel(groupBox1, "label3", "Recording Source:", scale_(15, 35));
+  comboBox3_ = Make<QComboBox>(groupBox1, "comboBox3", scale_(15, 60, 250, 21));
+  BoldLabel(groupBox1, "label4", "Output:", scale_(325, 35));
+  comboBox4_ = Make<QComboBox>(groupBox1, "comboBox4", scale_(325, 60, 250, 21));
+
+  auto* groupBox2 = Make<QGroupBox>(this, "groupBox2", scale_(5, 105, 585, 95));
+  groupBox2->setTitle("High Quality-Imitation");
+  BoldLabel(groupBox2, "label2", "Quality:", scale_(15, 45));
+  comboBox2_ = Make<QComboBox>(groupBox2, "comboBox2", scale_(90, 40, 155, 21));
+  button2_ = Button(groupBox2, "button2", "Record", scale_(270, 25, 100, 60));
+  button3_ = Button(groupBox2, "button3", "Translate", scale_(370, 25, 105, 60));
+  button5_ = Button(groupBox2, "button5", "Play", scale_(475, 25, 100, 30));
+  button6_ = Button(groupBox2, "button6", "Save to File...", scale_(475, 55, 100, 30));
+
+  auto* groupBox3 = Make<QGroupBox>(this, "groupBox3", scale_(5, 205, 585, 95));
+  groupBox3->setTitle("Realtime-Imitation");
+  BoldLabel(groupBox3, "label1", "Quality:", scale_(15, 50));
+  comboBox1_ = Make<QComboBox>(groupBox3, "comboBox1", scale_(90, 45, 155, 21));
+  button1_ = Button(groupBox3, "button1", "Start", scale_(270, 25, 205, 60));
+  button8_ = Button(groupBox3, "button8", "Replay", scale_(475, 25, 100, 30));
+  button9_ = Button(groupBox3, "button9", "Save to File...", scale_(475, 55, 100, 30));
+  for (QPushButton* b : {button1_, button2_, button3_, button5_, button6_, button8_, button9_}) b->setEnabled(false);
+
+  const QRect picture = scale_(5, 310, 60, 60);
+  auto* pictureBox1 = Make<QLabel>(this, "pictureBox1", picture);
+  pictureBox1->setPixmap(Picture("mimicbox", picture.size()));
+
+  textBox1_ = Make<QLabel>(this, "textBox1", scale_(75, 310, 380, 60));
+  textBox1_->setFont(SansSerif(14.25));
+  textBox1_->setText("Please wait...");
+  textBox1_->setWordWrap(true);
+  textBox1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  textBox1_->setAutoFillBackground(true);
+  textBox1_->setBackgroundRole(QPalette::Button);
+
+  // The caption leaves room for the picture in the middle of the button.
+  button4_ = Button(this, "button4", "   More         Apps...", scale_(470, 335, 120, 30));
+  auto* icon = new QLabel(button4_);
+  icon->setPixmap(Picture("more-apps", {16, 16}));
+  icon->setGeometry((button4_->width() - 16) / 2, (button4_->height() - 16) / 2, 16, 16);
+  icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  BuildEqualiserPanel();
+  SetToolTips();
+  SetTabOrder();
+
+  timer1_ = new QTimer(this);
+  timer1_->setObjectName("timer1");
+  timer1_->setInterval(50);
+}
+
+void Form1::BuildEqualiserPanel() {
+  checkBox1_ = MakeAutoSized<QCheckBox>(this, "checkBox1", "Lock", scale_(8, 384));
+  checkBox1_->setChecked(true);
+  EQPlusButton_ = Button(this, "EQPlusButton", "+", scale_(8, 416, 32, 40));
+  EQMinusButton_ = Button(this, "EQMinusButton", "-", scale_(8, 472, 32, 40));
+  for (int k = 0; k < 8; ++k) {
+    const std::string name = "trackBar" + std::to_string(k + 1);
+    QSlider* slider = Make<QSlider>(this, name.c_str(), scale_(72 + 48 * k, 384, 45, 136));
+    slider->setOrientation(Qt::Vertical);
+    slider->setRange(kSliderMinimum, kSliderMaximum);
+    slider->setSingleStep(1);
+    slider->setPageStep(1);
+    slider->setTickPosition(QSlider::TicksRight);
+    slider->setTickInterval(1);
+    slider->setValue(kSliderStart);
+    trackBars_[k] = slider;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const std::string name = "radioButton" + std::to_string(k + 1);
+    const QString text = QString("EQ Setting %1").arg(k + 1);
+    radioButtons_[k] = MakeAutoSized<QRadioButton>(this, name.c_str(), text, scale_(472, 384 + 32 * k));
+  }
+  button7_ = Button(this, "button7", "About EQ...", scale_(472, 488, 104, 32));
+}
+
+void Form1::SetToolTips() {
+  const std::pair<QWidget*, const char*> tips[] = {
+      {comboBox3_,
+       "Make sure you selected the right, external (headset-) microphone (some Notebooks have a built-in microphone, "
+       "do NOT use this one)"},
+      {comboBox2_,
+       "Trick: first translate recording with a high number (lower quality but faster translation); if result good, "
+       "translate with low number (higher quality but needs more time) again"},
+      {button3_, "Tip: you can translate a recording several times with different quality and even with different EQ setting!"},
+      {comboBox1_, "Best choice is lowest number that works on your computer without stuttering of the imitated voice"},
+      {button8_, "You can replay up to the first 30 minutes since the beginning of the latest real-time imitation"},
+      {button9_, "Saves up to the first 30 minutes of the latest real-time imitation"},
+      {textBox1_,
+       "The microphone sensibility should be adjusted in the Windows control panel so that you get an average "
+       "recording volume of 80% to 120% when speaking"},
+  };
+  for (const auto& [widget, tip] : tips) {
+    widget->setToolTip(tip);
+    widget->setToolTipDuration(kToolTipDuration);
+  }
+}
+
+void Form1::SetTabOrder() {
+  std::vector<QWidget*> order = {button4_,  comboBox3_, comboBox4_, comboBox2_, button2_,      button3_,     button5_,
+                                 button6_,  comboBox1_, button1_,   button8_,   button9_,      checkBox1_,   EQPlusButton_,
+                                 EQMinusButton_};
+  order.insert(order.end(), trackBars_.begin(), trackBars_.end());
+  order.insert(order.end(), radioButtons_.begin(), radioButtons_.end());
+  order.push_back(button7_);
+  for (size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+void Form1::OnEvent(const std::function<void()>& handler) {
+  handler();
+  Apply();
+}
+
+void Form1::ConnectEvents() {
+  const std::pair<QPushButton*, void (MainController::*)()> mainButtons[] = {
+      {button1_, &MainController::button1_Click}, {button2_, &MainController::button2_Click},
+      {button3_, &MainController::button3_Click}, {button5_, &MainController::button5_Click},
+      {button6_, &MainController::button6_Click}, {button8_, &MainController::button8_Click},
+      {button9_, &MainController::button9_Click},
+  };
+  for (auto [button, handler] : mainButtons) {
+    connect(button, &QPushButton::clicked, this, [this, handler = handler] { OnEvent([&] { (controller_.*handler)(); }); });
+  }
+  const std::pair<QComboBox*, ListId> lists[] = {{comboBox1_, ListId::comboBox1}, {comboBox2_, ListId::comboBox2},
+                                                 {comboBox3_, ListId::comboBox3}, {comboBox4_, ListId::comboBox4}};
+  for (auto [box, id] : lists) {
+    connect(box, &QComboBox::currentIndexChanged, this,
+            [this, id = id](int index) { OnEvent([&] { controller_.SelectedIndexChanged(id, index); }); });
+  }
+  Equaliser& eq = controller_.equaliser();
+  for (int k = 0; k < 8; ++k) {
+    connect(trackBars_[k], &QSlider::valueChanged, this,
+            [this, &eq, k](int value) { OnEvent([&] { eq.trackBar_Scroll(k + 1, value); }); });
+  }
+  for (int k = 0; k < 3; ++k) {
+    connect(radioButtons_[k], &QRadioButton::toggled, this,
+            [this, &eq, k](bool checked) { OnEvent([&] { eq.radioButton_CheckedChanged(k + 1, checked); }); });
+  }
+  connect(checkBox1_, &QCheckBox::toggled, this,
+          [this, &eq](bool checked) { OnEvent([&] { eq.checkBox1_CheckedChanged(checked); }); });
+  connect(EQPlusButton_, &QPushButton::clicked, this, [this, &eq] { OnEvent([&] { eq.EQPlusButton_Click(); }); });
+  connect(EQMinusButton_, &QPushButton::clicked, this, [this, &eq] { OnEvent([&] { eq.EQMinusButton_Click(); }); });
+  connect(button7_, &QPushButton::clicked, this, [this, &eq] { OnEvent([&] { eq.button7_Click(); }); });
+  connect(button4_, &QPushButton::clicked, this, &Form1::ShowFurtherProjects);
+  connect(timer1_, &QTimer::timeout, this, [this] { OnEvent([this] { controller_.timer1_Tick(); }); });
+}
+
+void Form1::Apply() {
+  const FormView& view = controller_.view();
+  ApplyButton(button1_, view.buttons.button1);
+  ApplyButton(button2_, view.buttons.button2);
+  ApplyButton(button3_, view.buttons.button3);
+  ApplyButton(button5_, view.buttons.button5);
+  ApplyButton(button6_, view.buttons.button6);
+  ApplyButton(button8_, view.buttons.button8);
+  ApplyButton(button9_, view.buttons.button9);
+  const std::pair<QComboBox*, const ChoiceList*> lists[] = {{comboBox1_, &view.lists.comboBox1},
+                                                            {comboBox2_, &view.lists.comboBox2},
+                                                            {comboBox3_, &view.lists.comboBox3},
+                                                            {comboBox4_, &view.lists.comboBox4}};
+  for (auto [box, list] : lists) {
+    ApplyEnabled(box, view.buttons.listsEnabled);
+    ApplySelection(box, *list);
+  }
+
+  const QString status = QString::fromStdString(view.status.text);
+  if (textBox1_->text() != status) textBox1_->setText(status);
+  const QColor colour = ToQt(view.status.colour);
+  if (textBox1_->palette().color(QPalette::WindowText) != colour) {
+    QPalette palette = textBox1_->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    textBox1_->setPalette(palette);
+  }
+
+  const Equaliser& eq = controller_.equaliser();
+  for (int k = 0; k < 8; ++k) {
+    ApplyEnabled(trackBars_[k], eq.slidersEnabled());
+    if (trackBars_[k]->value() != eq.trackBars()[k]) {
+      const QSignalBlocker quiet(trackBars_[k]);
+      trackBars_[k]->setValue(eq.trackBars()[k]);
+    }
+  }
+  ApplyEnabled(EQPlusButton_, eq.slidersEnabled());
+  ApplyEnabled(EQMinusButton_, eq.slidersEnabled());
+  if (checkBox1_->isChecked() != eq.locked()) {
+    const QSignalBlocker quiet(checkBox1_);
+    checkBox1_->setChecked(eq.locked());
+  }
+  // Only a profile number checks a button; the user's own clicks check and uncheck the others.
+  if (const int profile = eq.checkedProfile(); profile >= 1 && profile <= 3 && !radioButtons_[profile - 1]->isChecked()) {
+    const QSignalBlocker quiet1(radioButtons_[0]), quiet2(radioButtons_[1]), quiet3(radioButtons_[2]);
+    radioButtons_[profile - 1]->setChecked(true);
+  }
+}
+
+void Form1::ShowFurtherProjects() {
+  FormWebsites websites(this);
+  websites.exec();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  timer1_->stop();
+  controller_.Close();
+  event->accept();
+  emit closed();
+}
+
+}  // namespace quill

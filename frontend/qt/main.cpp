@@ -1,0 +1,25 @@
+// Quill!_2: the window of Mimicbox. Command-line arguments are ignored.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontend/core/dll_engine.h"
+#include "frontend/core/file_path.h"
+#include "frontend/qt/form1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Mimicbox");
+  QApplication::setDesktopFileName("mimicbox");
+  // Both live until the process ends: worker and engine threads may still use them.
+  auto* engine = new quill::DllEngine;
+  auto* window = new quill::Form1(*engine, quill::WaveDeviceNames, quill::UserDataFolder());
+  QObject::connect(window, &quill::Form1::closed, &app, &QApplication::quit);
+  window->show();
+  const int status = QApplication::exec();
+  // The settings were saved when the window closed. An operation may still run on worker and
+  // engine threads; ending without destructors or exit handlers keeps them from touching
+  // anything torn down, and no thread is waited for.
+  std::fflush(nullptr);
+  std::_Exit(status);
+}

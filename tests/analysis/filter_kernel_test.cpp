@@ -1,0 +1,67 @@
+// The vectorised filters against their literal references at every instruction-set level this
+// processor offers (the portable one always), with and without progress reports.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/analysis/simd_level.h"
+#include "engine/synthesis/high_pass.h"
+#include "engine/synthesis/low_pass.h"
+#include "tests/analysis/oracle/filter_oracle.h"
+#include "tests/analysis/signals.h"
+
+namespace mb {
+namespace {
+
+std::vector<SimdLevel> Levels() {
+  std::vector<SimdLevel> levels;
+  for (SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAVX2, SimdLevel::kAVX512}) {
+    if (level <= MB_SupportedSimdLevel()) levels.push_back(level);
+  }
+  return levels;
+}
+
+void IgnoreProgress(int32_t, int32_t) {}
+
+class FilterKernels : public ::testing::Test {
+ protected:
+  void TearDown() override { MB_SetSimdLevelForTesting(MB_SupportedSimdLevel()); }
+};
+
+TEST_F(FilterKernels, HighPassEqualsTheReference) {
+  constexpr int32_t kCount = 12'345;
+  for (const test::Signal& signal : test::ComparisonSignals(kCount)) {
+    for (int32_t cutoff : {50, 5600, 1000, 12000}) {
+      std::vector<int16_t> expected(kCount);
+      oracle::HighPass(signal.samples.data(), kCount, expected.data(), cutoff);
+      for (SimdLevel level : Levels()) {
+        MB_SetSimdLevelForTesting(level);
+        for (MB_HighPassProgress progress : {MB_HighPassProgress{nullptr}, &IgnoreProgress}) {
+          std::vector<int16_t> actual(kCount, 1);
+          MB_HighPass(signal.samples.data(), kCount, actual.data(), cutoff, progress);
+          ASSERT_EQ(actual, expected) << signal.name << ", " << cutoff << " Hz, level "
+                                      << static_cast<int>(level) << (progress ? ", reporting" : "");
+        }
+      }
+    }
+  }
+}
+
+TEST_F(FilterKernels, LowPassEqualsTheReference) {
+  for (int32_t count : {256, 300, 12'345}) {
+    for (const test::Signal& signal : test::ComparisonSignals(count)) {
+      std::vector<int16_t> expected(count);
+      oracle::LowPass(signal.samples.data(), count, expected.data());
+      for (SimdLevel level : Levels()) {
+        MB_SetSimdLevelForTesting(level);
+        std::vector<int16_t> actual(count, 1);
+        MB_TV_LowPass(signal.samples.data(), count, actual.data());
+        ASSERT_EQ(actual, expected) << signal.name << ", " << count << " samples, level "
+                                    << static_cast<int>(level);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mb

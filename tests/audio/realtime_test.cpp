@@ -1,0 +1,188 @@
+// The real-time pipeline on virtual devices. The calculation writes no samples here (no
+// target-voice database), so every block goes on as silence plus the mix-in ring.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "engine/audio/realtime.h"
+#include "engine/core/engine_state.h"
+#include "engine/files/wav_file.h"
+#include "tests/audio/audio_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace mb {
+namespace {
+
+using test::Eventually;
+using test::ImmediateDevices;
+using test::PacedDevices;
+using test::Progress;
+using test::Reports;
+
+constexpr int32_t kReplayBlocksMax = 4844;
+
+class RealTime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reports::Get().Attach();
+    RealTimeReplayLength.store(0);  // what a run stores, not what an earlier test left
+  }
+  void TearDown() override { StopAndWait(); }
+
+  static void StopAndWait() {
+    mb_sub_004();
+    MB_RealTime_Join();
+  }
+
+  static bool ReplayHolds(int32_t blocks) {
+    return Eventually([blocks] { return mb_sub_080() >= blocks * kBlockSamples; });
+  }
+};
+
+TEST_F(RealTime, RunsBlockByBlockAndStoresWhatItPlays) {
+  wave::virtual_audio::Config config = PacedDevices(40);
+  config.generator = [](int64_t i) { return static_cast<int16_t>(i % 2000 - 1000); };
+  wave::virtual_audio::Use(config);
+  // Leftovers of an earlier run: raised hand-offs and a translated block that was never
+  // finished. Neither may reach the output.
+  std::fill_n(PlaybackHandoff, kBlockSamples, int16_t{1234});
+  std::fill_n(ProcessedBlock, kBlockSamples, int16_t{4321});
+  CaptureHandoffReady.store(true);
+  PlaybackHandoffReady.store(true);
+
+  mb_sub_003(false);
+  EXPECT_TRUE(mb_sub_005());
+  ASSERT_TRUE(ReplayHolds(3));
+  mb_sub_004();
+  EXPECT_FALSE(mb_sub_005());
+  StopAndWait();
+
+  const int32_t length = mb_sub_080();
+  EXPECT_GE(length, 3 * kBlockSamples);
+  EXPECT_EQ(length % kBlockSamples, 0);
+  EXPECT_TRUE(std::all_of(RealTimeReplay, RealTimeReplay + length, [](int16_t s) { return s == 0; }));
+  const std::vector<int16_t> played = wave::virtual_audio::Played();
+  // Stored as queued; the device had played a prefix when its close cut the rest off.
+  ASSERT_LE(played.size(), static_cast<size_t>(length));
+  EXPECT_TRUE(std::equal(played.begin(), played.end(), RealTimeReplay));
+
+  // Four volume messages per captured block, real-time reports with total 0.
+  const size_t captured = Reports::Get().ProgressOf("MB_SV_Record").size();
+  EXPECT_GE(captured, static_cast<size_t>(length / kBlockSamples));
+  EXPECT_EQ(Reports::Get().VolumeMessages().size(), 4 * captured);
+  for (const char* tag : {"MB_SV_Record", "MB_FV_Play"})
+    for (const Progress& p : Reports::Get().ProgressOf(tag)) EXPECT_EQ(p, (Progress{0, 0, tag}));
+}
+
+TEST_F(RealTime, StartWithWaitReturnsOnlyAfterAStopAndASecondStartRunsNormally) {
+  wave::virtual_audio::Use(PacedDevices(40));
+  std::atomic<bool> returned{false};
+  std::thread starter([&returned] {
+    mb_sub_003(true);
+    returned.store(true);
+  });
+  ASSERT_TRUE(Eventually([] { return mb_sub_005(); }));
+  ASSERT_TRUE(ReplayHolds(2));
+  EXPECT_FALSE(returned.load());
+  mb_sub_003(false);  // while it runs: returns at once
+  EXPECT_FALSE(returned.load());
+  mb_sub_004();
+  starter.join();
+  EXPECT_TRUE(returned.load());
+
+  mb_sub_003(false);  // waits for the previous threads, then a new run from an empty store
+  EXPECT_TRUE(mb_sub_005());
+  EXPECT_LE(mb_sub_080(), 2 * kBlockSamples);
+  ASSERT_TRUE(ReplayHolds(2));
+}
+
+TEST_F(RealTime, TheMixInRingIsPlayedOnceWithSaturationFromItsPosition) {
+  test::TempDir dir;
+  std::vector<int16_t> mix(40000);
+  for (size_t i = 0; i < mix.size(); ++i) mix[i] = static_cast<int16_t>(i % 2 == 0 ? 20000 : -700);
+  ASSERT_TRUE(MB_WriteWAV(mix.data(), static_cast<int32_t>(mix.size()), dir.File("mix.wav")));
+  wave::virtual_audio::Use(PacedDevices(40));
+  mb_sub_003(false);
+  ASSERT_TRUE(ReplayHolds(1));
+  const std::u16string path = test::U16(dir.File("mix.wav"));
+  mb_sub_081(path.c_str());
+  mb_sub_081(path.c_str());  // twice: 40000 saturates, −1400 does not
+  const int32_t from = mb_sub_080();
+  ASSERT_TRUE(ReplayHolds(from / kBlockSamples + 6));
+  StopAndWait();
+
+  const int16_t* begin = RealTimeReplay;
+  const int16_t* end = RealTimeReplay + mb_sub_080();
+  const int16_t* first = std::find_if(begin, end, [](int16_t s) { return s != 0; });
+  ASSERT_NE(first, end);
+  EXPECT_EQ((first - begin) % kBlockSamples, 0);  // the ring starts at a block boundary
+  ASSERT_GE(end - first, static_cast<ptrdiff_t>(mix.size()));
+  for (size_t i = 0; i < mix.size(); ++i)
+    ASSERT_EQ(first[i], i % 2 == 0 ? 32767 : -1400) << i;
+  EXPECT_TRUE(std::all_of(first + mix.size(), end, [](int16_t s) { return s == 0; }));  // consumed
+}
+
+TEST_F(RealTime, AddingToTheRingSaturatesAndWrapsAtItsEnd) {
+  test::TempDir dir;
+  std::vector<int16_t> loud(kMixRingCapacity + 1000, 30000);  // 40 seconds: only 30 are added
+  ASSERT_TRUE(MB_WriteWAV(loud.data(), static_cast<int32_t>(loud.size()), dir.File("loud.wav")));
+  std::fill_n(MixRing, kMixRingCapacity, int16_t{0});
+  MixRing[10] = 5000;
+  MixRingPosition = kMixRingCapacity - 5;
+  MB_MixRing_AddWAV(dir.File("loud.wav"));
+  EXPECT_EQ(MixRing[kMixRingCapacity - 5], 30000);
+  EXPECT_EQ(MixRing[0], 30000);
+  EXPECT_EQ(MixRing[10], 32767);
+  EXPECT_EQ(MixRing[kMixRingCapacity - 6], 30000);  // the last of 1,323,000 wraps to here
+  MB_MixRing_AddWAV(dir.File("missing.wav"));
+  EXPECT_EQ(MixRing[0], 30000);
+}
+
+TEST_F(RealTime, TheReplayStoreEndsAtBlock4844WhileThePipelineRunsOn) {
+  std::vector<int16_t> block(kBlockSamples, 7);
+  RealTimeReplayLength.store((kReplayBlocksMax - 1) * kBlockSamples);
+  MB_RealTime_AppendToReplay(block.data());
+  EXPECT_EQ(mb_sub_080(), 79'364'096);
+  EXPECT_EQ(RealTimeReplay[79'364'095], 7);
+  block.assign(kBlockSamples, 9);
+  MB_RealTime_AppendToReplay(block.data());
+  EXPECT_EQ(mb_sub_080(), 79'364'096);
+  EXPECT_EQ(RealTimeReplay[79'364'095], 7);
+
+  // The whole way, on devices that move sound as fast as it is queued.
+  wave::virtual_audio::Config config = ImmediateDevices();
+  config.keepPlayed = false;
+  wave::virtual_audio::Use(config);
+  mb_sub_003(false);
+  ASSERT_TRUE(Eventually([] {
+    return wave::virtual_audio::PlayedSampleCount() >= int64_t{kReplayBlocksMax + 3} * kBlockSamples;
+  }));
+  EXPECT_EQ(mb_sub_080(), 79'364'096);
+  EXPECT_TRUE(mb_sub_005());
+}
+
+TEST_F(RealTime, WithoutDevicesThePipelineRunsAndStops) {
+  wave::virtual_audio::Config config = ImmediateDevices();
+  config.captureDevices = config.playbackDevices = 0;
+  wave::virtual_audio::Use(config);
+  mb_sub_003(false);
+  EXPECT_TRUE(mb_sub_005());
+  ASSERT_TRUE(ReplayHolds(2));  // silence, translated and stored without being heard
+  mb_sub_004();
+  StopAndWait();
+  EXPECT_TRUE(Reports::Get().VolumeMessages().empty());
+}
+
+TEST_F(RealTime, ManyStartsAndStopsNeitherRaceNorHang) {
+  wave::virtual_audio::Use(PacedDevices(50));
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    mb_sub_003(false);
+    ASSERT_TRUE(mb_sub_005()) << cycle;
+    mb_sub_004();
+  }
+}
+
+}  // namespace
+}  // namespace mb

@@ -1,0 +1,159 @@
+// mimicbox build-db / translate / info, run as the real program on files made by sox.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using mb::test::TempDir;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Mimicbox : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    // A small stand-in target voice: gliding harmonics, 6 s.
+    Shell("sox -D -n -r 44100 -b 16 -c 1 " + File("voice.wav") +
+          " synth 6 sine 120-300 sine 240-600 sine 500-1500 remix - vol 0.5");
+    const ToolRun built = Mimicbox::Tool("build-db --voice " + File("voice.wav") + " --db " + File("db/voice.mbtv"));
+    ASSERT_EQ(built.status, 0) << built.err;
+  }
+  static void TearDownTestSuite() { delete dir_; }
+
+  static std::string File(const std::string& name) { return dir_->File(name); }
+
+  static void Shell(const std::string& command) {
+    ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
+  }
+
+  // Runs mimicbox with `args` (and optional environment settings) and collects its output.
+  static ToolRun Tool(const std::string& args, const std::string& environment = "") {
+    const std::string out = File("stdout.txt"), err = File("stderr.txt");
+    const std::string command = environment + " " MIMICBOX_PATH " " + args + " >" + out + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  }
+
+  std::string Translate(const std::string& in, const std::string& extra = "") {
+    return "translate " + in + " " + File("out.wav") + " --db " + File("db/voice.mbtv") + " " + extra;
+  }
+
+  static TempDir* dir_;
+};
+
+TempDir* Mimicbox::dir_ = nullptr;
+
+// The sentence the tests translate, as sox makes it, in several containers and formats.
+TEST_F(Mimicbox, TranslatesWavFlacAndResampledStereo) {
+  struct Case {
+    const char* name;
+    const char* format;
+    int32_t samplesAt44100;
+  } cases[] = {
+      {"speech.wav", "-r 44100 -b 16 -c 1", 88200},
+      {"speech.flac", "-r 44100 -b 16 -c 1", 88200},
+      {"speech48k.wav", "-r 48000 -b 24 -c 2", 88200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shell(std::string("sox -D -n ") + c.format + " " + File(c.name) +
+          " synth 2 sine 180-260 sine 400-900 remix - vol 0.4");
+    const ToolRun run = Tool(Translate(File(c.name), "--quality 3 --eq 6,6,7,5,6,6,6,11"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("translating: 100%"), std::string::npos) << run.err;
+    const auto bytes = mb::test::ReadBytes(File("out.wav"));
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.size() - 44, 2u * (c.samplesAt44100 / 2048) * 2048);
+    EXPECT_EQ(bytes[22], 1);                                            // mono
+    EXPECT_EQ(bytes[24] | bytes[25] << 8 | bytes[26] << 16, 44100);     // rate
+    EXPECT_EQ(bytes[34], 16);                                           // bits
+  }
+}
+
+TEST_F(Mimicbox, BadInputFailsWithOneClearLine) {
+  mb::test::WriteBytes(File("notes.txt"), {'h', 'e', 'l', 'l', 'o', '\n'});
+  Shell("sox -D -n -r 8000 -b 16 -c 1 " + File("long.wav") + " synth 117 sine 300");
+  Shell("sox -D -n -r 44100 -b 16 -c 1 " + File("tiny.wav") + " synth 0.02 sine 300");
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  } cases[] = {
+      {Translate(File("missing.wav")), 1, "cannot read"},
+      {Translate(File("notes.txt")), 1, "cannot read"},
+      {Translate(File("long.wav")), 1, "the limit is 116 s"},
+      {Translate(File("tiny.wav")), 1, "shorter than 2048 samples"},
+      {Translate(File("tiny.wav"), "--quality 0"), 2, "--quality"},
+      {Translate(File("tiny.wav"), "--quality fast"), 2, "--quality"},
+      {Translate(File("tiny.wav"), "--eq 1,2,3"), 2, "eight"},
+      {Translate(File("tiny.wav"), "--eq 1,2,3,4,5,6,7,12"), 2, "1 … 11"},
+      {Translate(File("tiny.wav"), "--gains 1,1,1,1,1,1,1,10"), 2, "0.01 … 9.99"},
+      {Translate(File("tiny.wav"), "--eq 6,6,6,6,6,6,6,6 --gains 1,1,1,1,1,1,1,1"), 2, "together"},
+      {Translate(File("tiny.wav"), "--loud"), 2, "unknown option --loud"},
+      {"translate " + File("tiny.wav"), 2, "needs IN and OUT"},
+      {"translate " + File("speech.wav") + " " + File("out.wav") + " --db " + File("nodb/x") +
+           " --voice " + File("nothing.wav"),
+       1, "no database"},
+      {"build-db --voice " + File("nothing.wav") + " --db " + File("db2/x"), 1, "cannot read"},
+      {"build-db extra", 2, "unexpected argument"},
+      {"info --db " + File("nodb/x"), 1, ""},
+  };
+  Shell("sox -D -n -r 44100 -b 16 -c 1 " + File("speech.wav") + " synth 1 sine 300");
+  for (const Case& c : cases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << "\n" << run.err;
+    if (c.status != 0 && !run.err.empty()) {
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    }
+  }
+}
+
+TEST_F(Mimicbox, HelpAndInfo) {
+  for (const char* command : {"build-db", "translate", "info"}) {
+    const ToolRun run = Tool(std::string(command) + " --help");
+    EXPECT_EQ(run.status, 0) << command;
+    EXPECT_EQ(run.out.rfind(std::string("usage: mimicbox ") + command, 0), 0u) << run.out;
+  }
+  const ToolRun info = Tool("info --db " + File("db/voice.mbtv"));
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("present:  yes"), std::string::npos) << info.out;
+  // 6 s of voice: 264600 samples; 8 slices of 33075 samples, (33075 − 512) / 96 + 1 records each.
+  EXPECT_NE(info.out.find("samples:  264600"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("records:  2720"), std::string::npos) << info.out;
+}
+
+TEST_F(Mimicbox, DefaultDatabaseLivesInTheUsersDataFolder) {
+  const std::string data = File("data");
+  const std::string environment = "XDG_DATA_HOME=" + data;
+  const ToolRun built = Tool("build-db --voice " + File("voice.wav"), environment);
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.out, data + "/Mimicbox/Harlow_v2.1.mbtv\n");
+  for (int k = 0; k < 4; ++k)
+    EXPECT_TRUE(std::ifstream(data + "/Mimicbox/Harlow_v2.1.mbtv." + std::to_string(k)).good());
+  EXPECT_EQ(Tool("info", environment).status, 0);
+  const ToolRun home = Tool("info", "XDG_DATA_HOME= HOME=" + File("home"));
+  EXPECT_NE(home.out.find(File("home") + "/.local/share/Mimicbox/Harlow_v2.1.mbtv"), std::string::npos)
+      << home.out;
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Drives the Qt window under the offscreen platform the way a user does: clicks, answers
+// to modal dialogs, and waits for the window to show a state. Shared by the window tests,
+// whatever engine stands behind the window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "frontend/qt/form1.h"
+
+namespace quill::test {
+
+inline QApplication& App() {
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "frontend_window_test";
+    static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// Runs the event loop until `done` holds; false if it does not within ten seconds.
+inline bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// Answers the next modal window of type W with `answer`, once it is shown.
+template <typename W>
+void AnswerNextModal(std::function<void(W*)> answer) {
+  auto* poll = new QTimer(&App());
+  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    if (auto* modal = qobject_cast<W*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      answer(modal);
+    }
+  });
+  poll->start(5);
+}
+
+struct SeenBox {
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+inline void AnswerNextBox(SeenBox& seen) {
+  AnswerNextModal<QMessageBox>([&seen](QMessageBox* box) {
+    seen = {box->text(), box->windowTitle(), box->icon()};
+    box->accept();
+  });
+}
+
+// Types `name` into the next save dialog, in `folder`, and confirms it.
+inline void AnswerNextSaveDialog(const std::filesystem::path& folder, const QString& name) {
+  AnswerNextModal<QFileDialog>([folder, name](QFileDialog* dialog) {
+    dialog->setDirectory(QString::fromStdString(folder.string()));
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+}
+
+// The window under test and its controls by field name.
+class FormDriver {
+ public:
+  FormDriver() { App(); }
+  // The workers use the window's controller: they must be done before it goes. Stop what
+  // runs first.
+  void WaitForWorkers() {
+    WaitUntil([this] {
+      if (!form) return true;
+      ControllerState& state = form->controller().state();
+      return state.FVMode == Idle && (!state.SystemOnceLoadedTVFlag || !state.SystemLoadingFlag);
+    });
+  }
+
+  template <typename W = QPushButton>
+  W* Control(const char* name) {
+    W* widget = form->findChild<W*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QString Status() { return Control<QLabel>("textBox1")->text(); }
+  bool Loaded() { return Control("button2")->isEnabled(); }
+  void Click(const char* name) {
+    QPushButton* button = Control(name);
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // Waits until button `name` shows `caption` in the given enabled state.
+  bool Shows(const char* name, const char* caption, bool enabled = true) {
+    return WaitUntil([&] { return Control(name)->text() == caption && Control(name)->isEnabled() == enabled; });
+  }
+
+  std::unique_ptr<Form1> form;
+};
+
+}  // namespace quill::test

@@ -1,0 +1,298 @@
+// The Qt window under the offscreen platform, driven by clicks against the fake engine.
+// Screenshots of both windows are written into the build folder for looking at the layout.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QUrl>
+#include <filesystem>
+
+#include "frontend/qt/application_look.h"
+#include "frontend/qt/form1.h"
+#include "frontend/qt/form_websites.h"
+#include "tests/frontend/fakes.h"
+#include "tests/frontend/frontend_files.h"
+#include "tests/frontend/window_driver.h"
+
+// LeakSanitizer: fontconfig, loaded by Qt for the fonts, keeps its configuration and font
+// patterns until FcFini(), which Qt never calls at exit; those blocks are reported as leaks.
+// Only fontconfig's own allocations are excused, and only in this test program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace quill {
+namespace {
+
+using test::AnswerNextBox;
+using test::AnswerNextSaveDialog;
+using test::FakeEngine;
+using test::FrontendFiles;
+using test::SeenBox;
+using test::WaitUntil;
+
+class WindowTest : public testing::Test, protected test::FormDriver {
+ protected:
+  WindowTest() { engine.blockUntilStopped = true; }
+  ~WindowTest() override {
+    engine.holdLoading = false;
+    engine.StopRecording();
+    engine.StopPlaying();
+    WaitForWorkers();
+  }
+
+  void Open() {
+    form = std::make_unique<Form1>(engine, [](bool) { return std::vector<std::string>{"Default", "Headset (USB)"}; },
+                                   files.data());
+    form->show();
+  }
+
+  FrontendFiles files{true};
+  FakeEngine engine;
+};
+
+TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork) {
+  engine.databaseLoads = false;
+  engine.targetReadable = true;
+  engine.buildSucceeds = true;
+  Open();
+  EXPECT_EQ(form->windowTitle(), "Dorian Harlow Mimicbox - Version 2.3");
+  EXPECT_EQ(Status(), "Please wait...");
+  for (const char* name : {"button1", "button2", "button3", "button5", "button6", "button8", "button9", "EQPlusButton",
+                           "EQMinusButton"}) {
+    EXPECT_FALSE(Control(name)->isEnabled()) << name;
+  }
+  for (int k = 1; k <= 8; ++k) EXPECT_FALSE(Control<QSlider>(("trackBar" + std::to_string(k)).c_str())->isEnabled());
+  for (const char* name : {"comboBox1", "comboBox2", "comboBox3", "comboBox4"}) EXPECT_TRUE(Control<QComboBox>(name)->isEnabled());
+  for (const char* name : {"button4", "button7"}) EXPECT_TRUE(Control(name)->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>("checkBox1")->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>("radioButton1")->isChecked());
+
+  engine.holdLoading = true;
+  ASSERT_TRUE(WaitUntil([&] { return engine.Calls().size() >= 3; })) << "loading has begun";
+  QTest::qWait(200);  // a few ticks of the timer
+  EXPECT_EQ(Status(), "Please wait...") << "until the first report";
+  EXPECT_FALSE(Loaded());
+  engine.progress(1, 4, "MB_TV_HighPass_ProgressCallBackProc");
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Loading voice database... Please wait"; }));
+  EXPECT_FALSE(Loaded());
+  Control<QComboBox>("comboBox2")->setCurrentIndex(0);
+  EXPECT_EQ(form->controller().view().lists.comboBox2.selected, 0) << "the lists work while loading";
+
+  engine.holdLoading = false;
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  EXPECT_TRUE(Control("button1")->isEnabled());
+  EXPECT_FALSE(Control("button3")->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; }));
+  const auto calls = engine.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "046"), calls.end()) << "the database was built";
+}
+
+// The box of the loading worker has no owner: the lists keep working until it is closed.
+TEST_F(WindowTest, AMissingTargetRecordingIsReportedWithoutBlockingTheWindow) {
+  engine.databaseLoads = false;
+  engine.targetReadable = false;
+  Open();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible()) box = found;
+    }
+    return box != nullptr;
+  }));
+  EXPECT_EQ(box->windowTitle(), "Reading required file failed!");
+  EXPECT_TRUE(box->text().startsWith("Fatal error: could not read 'VoiceToImitate.wav'."));
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  EXPECT_EQ(box->parentWidget(), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(Loaded());
+  Control<QComboBox>("comboBox1")->setCurrentIndex(2);
+  EXPECT_EQ(form->controller().view().lists.comboBox1.selected, 2);
+  box->button(QMessageBox::Ok)->click();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); })) << "the window becomes usable without a database";
+}
+
+TEST_F(WindowTest, TheHighQualityPathByClicks) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  Click("button2");
+  ASSERT_TRUE(Shows("button2", "Stop"));
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Recording Volume: 85 %"; }));
+  EXPECT_EQ(Control<QLabel>("textBox1")->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  EXPECT_FALSE(Control<QComboBox>("comboBox2")->isEnabled());
+  Click("button2");
+  ASSERT_TRUE(Shows("button3", "Translate"));
+
+  Click("button3");
+  ASSERT_TRUE(Shows("button5", "Play"));
+  EXPECT_TRUE(Control("button6")->isEnabled());
+  Click("button5");
+  ASSERT_TRUE(Shows("button5", "Stop"));
+  Click("button5");
+  ASSERT_TRUE(Shows("button5", "Play"));
+
+  const std::string typed = (files.program() / "result").string();
+  AnswerNextSaveDialog(files.program(), "result");  // typed without an extension
+  SeenBox seen;
+  AnswerNextBox(seen);
+  Click("button6");
+  ASSERT_TRUE(WaitUntil([&] { return !seen.text.isEmpty(); }));
+  EXPECT_EQ(seen.text, "File has been written.");
+  EXPECT_EQ(seen.title, "Saving successful");
+  EXPECT_EQ(seen.icon, QMessageBox::Information);
+  EXPECT_GT(std::filesystem::file_size(typed + ".wav"), 0u);
+  const auto calls = engine.Calls();
+  EXPECT_EQ(calls.back(), "075 " + typed + ".wav");
+}
+
+TEST_F(WindowTest, RealTimeStartAndStopEnableReplayAndItsSave) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  EXPECT_FALSE(Control("button8")->isEnabled());
+  Click("button1");
+  ASSERT_TRUE(Shows("button1", "Stop"));
+  EXPECT_FALSE(Control("button2")->isEnabled());
+  Click("button1");
+  ASSERT_TRUE(Shows("button8", "Replay"));
+  EXPECT_TRUE(Control("button9")->isEnabled());
+  EXPECT_TRUE(Control("button2")->isEnabled());
+}
+
+TEST_F(WindowTest, TheEqualiserPanelSendsGainsAndSwitchesProfiles) {
+  Open();
+  QCheckBox* lock = Control<QCheckBox>("checkBox1");
+  QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(5, lock->height() / 2));
+  EXPECT_TRUE(Control<QSlider>("trackBar8")->isEnabled());
+  Click("EQPlusButton");
+  EXPECT_EQ(Control<QSlider>("trackBar1")->value(), 7);
+  ASSERT_TRUE(engine.LastGains().has_value());
+  EXPECT_NEAR((*engine.LastGains())[0], 1.3837252134, 1e-10);
+
+  QRadioButton* second = Control<QRadioButton>("radioButton2");
+  QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, second->height() / 2));
+  EXPECT_TRUE(second->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>("radioButton1")->isChecked());
+  EXPECT_EQ(Control<QSlider>("trackBar8")->value(), 8);
+  EXPECT_TRUE(lock->isChecked());
+  EXPECT_FALSE(Control<QSlider>("trackBar8")->isEnabled());
+  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQProfile1.txt"))[0], "eq_value_0=7");
+
+  SeenBox seen;
+  AnswerNextBox(seen);
+  Click("button7");
+  EXPECT_EQ(seen.title, "Info about Equalizer");
+  EXPECT_TRUE(seen.text.endsWith("If the sliders are disabled, uncheck the 'Lock' check box."));
+}
+
+TEST_F(WindowTest, ClosingSavesTheSettingsWhileAnOperationRuns) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  Control<QComboBox>("comboBox4")->setCurrentIndex(1);
+  Click("button2");
+  ASSERT_TRUE(Shows("button2", "Stop"));
+  bool closed = false;
+  QObject::connect(form.get(), &Form1::closed, [&closed] { closed = true; });
+  form->close();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
+            (std::vector<std::string>{"InputDevice=Default", "OutputDevice=Headset", "HQCalcQuality=10",
+                                      "RTCalcQuality=30"}));
+  EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
+}
+
+TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
+  Open();
+  const LayoutScale scale(form->font());
+  // Liberation Sans at 8.25 points stands in for the design font and has its 6 × 13 cell.
+  EXPECT_EQ(scale.x(), 1.0);
+  EXPECT_EQ(scale.y(), 1.0);
+  EXPECT_EQ(form->size(), QSize(600, 537));
+  const std::pair<const char*, QRect> places[] = {
+      {"groupBox2", scale(5, 105, 585, 95)},   {"button3", scale(370, 25, 105, 60)},
+      {"comboBox1", scale(90, 45, 155, 21)},   {"textBox1", scale(75, 310, 380, 60)},
+      {"button4", scale(470, 335, 120, 30)},   {"trackBar8", scale(72 + 48 * 7, 384, 45, 136)},
+      {"EQMinusButton", scale(8, 472, 32, 40)}, {"button7", scale(472, 488, 104, 32)},
+  };
+  for (const auto& [name, rect] : places) EXPECT_EQ(Control<QWidget>(name)->geometry(), rect) << name;
+  EXPECT_EQ(Control("button4")->text(), "   More         Apps...");
+  EXPECT_EQ(Control<QGroupBox>("groupBox3")->title(), "Realtime-Imitation");
+  EXPECT_EQ(Control<QComboBox>("comboBox2")->count(), 13);
+  EXPECT_EQ(Control<QComboBox>("comboBox1")->count(), 24);
+  EXPECT_EQ(Control<QComboBox>("comboBox2")->currentText(), "10 ");
+  EXPECT_EQ(Control<QComboBox>("comboBox1")->currentText(), "30 ");
+  EXPECT_EQ(Control<QComboBox>("comboBox3")->itemText(1).toStdString(), "Headset") << "shortened";
+  EXPECT_EQ(Control<QWidget>("button9")->toolTip(), "Saves up to the first 30 minutes of the latest real-time imitation");
+  EXPECT_EQ(Control<QWidget>("textBox1")->toolTipDuration(), 25000);
+  EXPECT_EQ(Control<QFileDialog>("saveFileDialog1")->nameFilters(), QStringList{"Uncompressed audio file (*.wav)"});
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 100);
+  EXPECT_EQ(QFontInfo(Control<QLabel>("textBox1")->font()).family(), "Liberation Sans");
+
+  std::vector<QString> order;
+  QWidget* at = Control<QWidget>("button4");
+  for (int i = 0; i < 27; ++i, at = at->nextInFocusChain()) {
+    while (at->focusPolicy() == Qt::NoFocus) at = at->nextInFocusChain();
+    order.push_back(at->objectName());
+  }
+  const std::vector<QString> expected = {
+      "button4",   "comboBox3", "comboBox4", "comboBox2",    "button2",       "button3",   "button5",
+      "button6",   "comboBox1", "button1",   "button8",      "button9",       "checkBox1", "EQPlusButton",
+      "EQMinusButton", "trackBar1", "trackBar2", "trackBar3", "trackBar4", "trackBar5", "trackBar6",
+      "trackBar7", "trackBar8", "radioButton1", "radioButton2", "radioButton3", "button7"};
+  EXPECT_EQ(order, expected);
+}
+
+class LinkCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST_F(WindowTest, FurtherProjectsLinksOpenTheGuidePages) {
+  Open();
+  FormWebsites websites(form.get());
+  websites.show();
+  EXPECT_EQ(websites.windowTitle(), "Info");
+  EXPECT_EQ(websites.size(), QSize(709, 591));
+  EXPECT_EQ(websites.findChild<QLabel*>("label3")->text(), "Further voices available");
+  EXPECT_EQ(QFontInfo(websites.findChild<QLabel*>("label1")->font()).family(), "Liberation Sans");
+
+  LinkCatcher catcher;
+  QDesktopServices::setUrlHandler("file", &catcher, "Open");
+  for (int link = 1; link <= 5; ++link) {
+    QLabel* label = websites.findChild<QLabel*>(("linkLabel" + std::to_string(link)).c_str());
+    ASSERT_NE(label, nullptr);
+    emit label->linkActivated("#");
+  }
+  QDesktopServices::unsetUrlHandler("file");
+  ASSERT_EQ(catcher.opened.size(), 5);
+  const char* pages[] = {"index.html", "equaliser.html", "own-voice.html", "command-line.html", "source.html"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(catcher.opened[i].toLocalFile().endsWith(QString("/guide/") + pages[i])) << i;
+    EXPECT_TRUE(std::filesystem::exists(catcher.opened[i].toLocalFile().toStdString())) << pages[i];
+  }
+}
+
+TEST_F(WindowTest, WritesScreenshotsOfBothWindows) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; }));
+  const std::string folder = MB_ARTEFACT_DIR;
+  EXPECT_TRUE(form->grab().save(QString::fromStdString(folder + "/quill2-main-window.png")));
+  FormWebsites websites(form.get());
+  websites.show();
+  EXPECT_TRUE(websites.grab().save(QString::fromStdString(folder + "/quill2-further-projects.png")));
+}
+
+}  // namespace
+}  // namespace quill
+
+#include "window_test.moc"
