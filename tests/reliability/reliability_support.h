@@ -58,9 +58,9 @@ inline int32_t ThreadCount() {
   return count;
 }
 
-// A real-time run only ends at its threads' next checks after mb_sub_004, and the engine joins
-// them only at the next start. Waits until the process is back to `threads`, so that the next
-// operation (or the process's end) does not meet the run's last block.
+// A real-time run only ends at its threads' next checks after mb_sub_004, and through the
+// exports nothing but the next start waits for them. Waits until the process is back to
+// `threads`, so that the next operation (or the process's end) does not meet the run's last block.
 inline void WaitForThreads(int32_t threads) {
   while (ThreadCount() > threads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

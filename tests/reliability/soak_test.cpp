@@ -2,8 +2,6 @@
 // and many start/stop cycles. Nothing may hang, the store holds exactly what was played, and
 // memory stays flat. Reduced sizes unless MB_SOAK=full.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,8 +34,7 @@ void WaitUntil(const std::function<bool()>& condition) {
 
 class Soak : public testing::Test {
  protected:
-  // A small database built by the engine from a speech-like voice, so blocks are not silent,
-  // and the synthesis workers started (by an empty translation) before the threads are counted.
+  // A small database built by the engine from a speech-like voice, so blocks are not silent.
   static void SetUpTestSuite() {
     mb_sub_001(nullptr, nullptr);
     const std::vector<int16_t> voice = test::Speechlike(3 * 44100);
@@ -45,16 +42,12 @@ class Soak : public testing::Test {
     TVSampleCount = static_cast<int32_t>(voice.size());
     mb_sub_050();
     ASSERT_TRUE(mb_sub_046(true, true));
-    SVSampleCount = 0;
-    mb_sub_011();
-    idleThreads_ = test::ThreadCount();
   }
   // Stops the pipeline and waits for its threads to end.
   static void Stop() {
     mb_sub_004();
-    test::WaitForThreads(idleThreads_);
+    MB_RealTime_Join();
   }
-  static inline int32_t idleThreads_ = 0;
 
   void ExpectFlat(int64_t warm, const char* what) {
     if (!test::kResidentSizeMeaningful) return;
@@ -136,28 +129,25 @@ TEST_F(Soak, StartAndStopManyTimesWithoutHangOrGrowth) {
 }
 
 // The window's process ends with whatever threads still run: a real-time run that is still
-// ending, or still running, must not crash the exit. Disabled until the join at exit no longer
-// depends on the order in which the engine's static objects are destroyed (see the report of
-// the reliability work).
+// ending, or still running, must not crash the exit. Each case runs in a fresh process.
+// Disabled until the join at exit no longer depends on the order in which the engine's static
+// objects are destroyed (see the report of the reliability work).
 TEST_F(Soak, DISABLED_TheProcessExitsCleanlyWhileARunEndsOrRuns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   va::Config config;
   config.pace = va::Pace::Immediate;
   config.keepPlayed = false;
-  va::Use(config);
   for (bool stopFirst : {true, false}) {
-    for (int32_t attempt = 0; attempt < 5; ++attempt) {
-      const pid_t child = fork();
-      if (child == 0) {
-        mb_sub_003(false);
-        WaitUntil([] { return mb_sub_080() > 0; });
-        if (stopFirst) mb_sub_004();
-        std::exit(0);
-      }
-      int status = 0;
-      waitpid(child, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << (stopFirst ? "stopped" : "running") << ", attempt " << attempt;
-    }
+    SCOPED_TRACE(stopFirst ? "stopped" : "running");
+    EXPECT_EXIT(
+        {
+          va::Use(config);
+          mb_sub_003(false);
+          WaitUntil([] { return mb_sub_080() > 0; });
+          if (stopFirst) mb_sub_004();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
   }
 }
 
