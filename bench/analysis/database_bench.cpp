@@ -42,7 +42,8 @@ struct StoredVoice {
     test::Lcg noise(5);
     for (int32_t i = 0; i < kVoiceSamples; ++i) {
       const double gain = 0.55 + 0.4 * ((i / 441'000) % 7) / 6.0;
-      const int32_t v = static_cast<int32_t>(tenSeconds[i % 441'000] * gain) + (static_cast<int32_t>(noise.Next() >> 24) - 128);
+      const int32_t v = static_cast<int32_t>(tenSeconds[i % 441'000] * gain) +
+                        (static_cast<int32_t>(noise.Next() >> 24) - 128);
       voice[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
     }
     MB_WriteWAV(voice.data(), kVoiceSamples, wav);
@@ -110,7 +111,11 @@ void BM_DatabaseBuild(benchmark::State& state) {
   state.counters["records"] = TVSpectraCount;
   state.counters["peak_resident_MiB"] = PeakResidentKiB() / 1024.0;
 }
-BENCHMARK(BM_DatabaseBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_DatabaseBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(2);
 
 void BM_DatabaseBuildReference(benchmark::State& state) {
   Voice();
@@ -120,7 +125,11 @@ void BM_DatabaseBuildReference(benchmark::State& state) {
   }
   state.counters["records"] = TVSpectraCount;
 }
-BENCHMARK(BM_DatabaseBuildReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DatabaseBuildReference)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_DatabaseLoad(benchmark::State& state) {
   const std::u16string base = test::U16(Voice().database);
@@ -137,12 +146,15 @@ void BM_DatabaseLoad(benchmark::State& state) {
   state.counters["records"] = TVSpectraCount;
   state.counters["peak_resident_MiB"] = PeakResidentKiB() / 1024.0;
 }
-BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DatabaseLoad)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace mb
 
 int main(int argc, char** argv) {
-  return mb::bench::RunWithRatios(argc, argv, {{"BM_DatabaseBuildReference/iterations:1/real_time",
-                                                "BM_DatabaseBuild/iterations:2/real_time"}});
+  return mb::bench::RunWithRatios(argc, argv, {{"BM_DatabaseBuildReference", "BM_DatabaseBuild"}});
 }

@@ -41,7 +41,12 @@ void BM_HighPass50(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
-BENCHMARK(BM_HighPass50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighPass50)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 void BM_HighPass50Oracle(benchmark::State& state) {
   std::vector<int16_t> out(kSamples);
@@ -52,7 +57,7 @@ void BM_HighPass50Oracle(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
-BENCHMARK(BM_HighPass50Oracle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighPass50Oracle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_LowPass(benchmark::State& state) {
   if (!UseLevel(state)) return;
@@ -64,7 +69,12 @@ void BM_LowPass(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
-BENCHMARK(BM_LowPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LowPass)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 void BM_LowPassOracle(benchmark::State& state) {
   std::vector<int16_t> out(kSamples);
@@ -75,7 +85,7 @@ void BM_LowPassOracle(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
-BENCHMARK(BM_LowPassOracle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LowPassOracle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace mb

@@ -34,7 +34,8 @@ void BM_FrameKernel(benchmark::State& state) {
   SpectrumRecord record{};
   const std::vector<int16_t>& voice = Voice();  // made before the timing
   for (auto _ : state) {
-    for (int32_t f = 0; f < kFrames; ++f) MB_GetFrameBands(voice.data() + f * kStep, 2048, record, 0, *work);
+    for (int32_t f = 0; f < kFrames; ++f)
+      MB_GetFrameBands(voice.data() + f * kStep, 2048, record, 0, *work);
     benchmark::DoNotOptimize(record);
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
@@ -47,7 +48,8 @@ void BM_FrameOracle(benchmark::State& state) {
   SpectrumRecord record{};
   const std::vector<int16_t>& voice = Voice();  // made before the timing
   for (auto _ : state) {
-    for (int32_t f = 0; f < kFrames; ++f) oracle::GetFrameBands(voice.data() + f * kStep, 2048, record, 0, *work);
+    for (int32_t f = 0; f < kFrames; ++f)
+      oracle::GetFrameBands(voice.data() + f * kStep, 2048, record, 0, *work);
     benchmark::DoNotOptimize(record);
   }
   state.SetItemsProcessed(state.iterations() * kFrames);

@@ -19,7 +19,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     // With --benchmark_repetitions the medians stand for their benchmark.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians_.count(run.run_name.str())) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+          !medians_.count(run.run_name.str())) {
         times_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         times_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
@@ -30,12 +31,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   // Prints numerator / denominator for every pair whose two figures were measured.
   void PrintRatios(const std::vector<std::pair<std::string, std::string>>& pairs) const {
-    // Wall-clock ratios suffer most from other load; the calling thread's CPU time ratios
-    // hold for single-threaded work.
-    std::printf("\nRatios measured in this run (real time, CPU time of the calling thread):\n");
+    // Wall-clock ratios suffer most from other load. CPU time is the calling thread's, or the
+    // whole process's for benchmarks named .../process_time (work spread over threads).
+    std::printf("\nRatios measured in this run (real time, CPU time):\n");
     for (const auto& [numerator, denominator] : pairs) {
-      const auto n = times_.find(numerator);
-      const auto d = times_.find(denominator);
+      const auto n = Find(numerator);
+      const auto d = Find(denominator);
       if (n == times_.end() || d == times_.end()) continue;
       std::printf("  %-40s / %-40s = %8.3f  %8.3f\n", numerator.c_str(), denominator.c_str(),
                   n->second.first / d->second.first, n->second.second / d->second.second);
@@ -43,6 +44,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // The benchmark called `name`, whatever options its full name lists after it.
+  std::map<std::string, std::pair<double, double>>::const_iterator Find(
+      const std::string& name) const {
+    for (auto it = times_.begin(); it != times_.end(); ++it) {
+      if (it->first == name || it->first.rfind(name + "/", 0) == 0) return it;
+    }
+    return times_.end();
+  }
+
   std::map<std::string, std::pair<double, double>> times_;  // real, CPU
   std::set<std::string> medians_;
 };

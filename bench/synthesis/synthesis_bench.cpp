@@ -10,6 +10,7 @@
 // of up to 116 s), else a synthetic one.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "engine/analysis/source_analysis.h"
 #include "engine/core/engine_state.h"
 #include "engine/files/wav_file.h"
+#include "engine/synthesis/band_distance.h"
 #include "engine/synthesis/calculate.h"
 #include "engine/synthesis/equaliser.h"
 #include "engine/synthesis/match_context.h"
@@ -41,6 +43,33 @@ using Clock = std::chrono::steady_clock;
 std::vector<int16_t> gSource;
 std::vector<SpectrumRecord> gSourceRecords;
 std::map<std::string, double> gMillis;  // figure name → milliseconds
+
+// Processor time of the whole process (all threads), in milliseconds: on a shared machine
+// this says more about the work done than the wall time does.
+double ProcessMillis() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Wall and process time of the loop of `state`, per iteration, stored under `name`.
+class Timing {
+ public:
+  explicit Timing(std::string name) : name_(std::move(name)) {}
+  ~Timing() {
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    gMillis[name_] = wall / std::max<int64_t>(count_, 1);
+    gMillis[name_ + " (cpu, all threads)"] = (ProcessMillis() - cpu_) / std::max<int64_t>(count_, 1);
+  }
+  void Count() { ++count_; }
+
+ private:
+  std::string name_;
+  Clock::time_point start_ = Clock::now();
+  double cpu_ = ProcessMillis();
+  int64_t count_ = 0;
+};
 
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -95,13 +124,12 @@ void BM_Search_Engine(benchmark::State& state) {
   PostRecord(SourceRecord(0));
   MB_FV_SearchAllSlices(true);
   int64_t i = 0;
-  const auto start = Clock::now();
+  Timing timing("search engine");
   for (auto _ : state) {
     PostRecord(SourceRecord(i++));
     MB_FV_SearchAllSlices(false);
+    timing.Count();
   }
-  gMillis["search engine"] =
-      std::chrono::duration<double, std::milli>(Clock::now() - start).count() / i;
   state.counters["records"] = TVSpectraCount;
 
 }
@@ -151,16 +179,18 @@ int32_t BruteForceScan(const uint16_t* source) {
 
 void BM_Search_BruteForceL1Peer(benchmark::State& state) {
   int64_t i = 0;
-  const auto start = Clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(BruteForceScan(SourceRecord(i++).bands));
-  gMillis["search brute-force L1"] =
-      std::chrono::duration<double, std::milli>(Clock::now() - start).count() / i;
+  Timing timing("search brute-force L1");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(BruteForceScan(SourceRecord(i++).bands));
+    timing.Count();
+  }
 }
 
 void BM_Search_ScalarOracle(benchmark::State& state) {
   int64_t i = 0;
-  const auto start = Clock::now();
+  Timing timing("search scalar oracle");
   for (auto _ : state) {
+    timing.Count();
     PostRecord(SourceRecord(i++));
     for (int32_t w = 0; w < kWorkerCount; ++w) {
       double error;
@@ -169,8 +199,6 @@ void BM_Search_ScalarOracle(benchmark::State& state) {
       benchmark::DoNotOptimize(index);
     }
   }
-  gMillis["search scalar oracle"] =
-      std::chrono::duration<double, std::milli>(Clock::now() - start).count() / i;
 }
 
 void BM_Translate116s(benchmark::State& state) {
@@ -229,6 +257,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   PrepareDatabase();
   PrepareSource();
+  std::printf("kernel: %s\n", MB_HasAvx512() ? "AVX-512" : MB_HasAvx2() ? "AVX2" : "scalar");
   std::printf("database: %d records, %d samples; source: %zu samples, %zu records\n",
               TVSpectraCount, TVSampleCount, gSource.size(), gSourceRecords.size());
   benchmark::RunSpecifiedBenchmarks();
@@ -241,5 +270,7 @@ int main(int argc, char** argv) {
   std::printf("ratios (same run):\n");
   ratio("search engine", "search brute-force L1");
   ratio("search scalar oracle", "search engine");
+  ratio("search engine (cpu, all threads)", "search brute-force L1 (cpu, all threads)");
+  ratio("search scalar oracle (cpu, all threads)", "search engine (cpu, all threads)");
   return 0;
 }

@@ -76,8 +76,7 @@ int32_t MB_TV_GetSpectra_THREAD_PROC(TVWorkerParams* params) {
     MB_GetFrameBands(s + p + kSecondFrameDelay, L - p - kSecondFrameDelay, record, 1, work);
     record.sampleOffset = B + p;
     if (B == 0) {
-      const int32_t percentage =
-          WorkerPercentage(p, L, nextRecord.load(std::memory_order_relaxed));
+      const int32_t percentage = WorkerPercentage(p, L, nextRecord.load(std::memory_order_relaxed));
       if (percentage > lastReported) {
         MB_ReportProgress(percentage, 100, kTag);
         lastReported = percentage;

@@ -14,10 +14,10 @@ constexpr int32_t kAnalysisWorkers = 8;
 
 // What the build lends one worker: its slice of TVSamples and its result.
 struct TVWorkerParams {
-  int32_t baseOffset = 0;           // slice start in TVSamples
-  const int16_t* samples = nullptr; // TVSamples + baseOffset
-  int32_t sampleCount = 0;          // slice length
-  int16_t meanLevel = 0;            // out: mean |sample| of the slice
+  int32_t baseOffset = 0;            // slice start in TVSamples
+  const int16_t* samples = nullptr;  // TVSamples + baseOffset
+  int32_t sampleCount = 0;           // slice length
+  int16_t meanLevel = 0;             // out: mean |sample| of the slice
   SpectrumRecord* records = nullptr;
   // Set by the build before the start; cleared (release) by the worker after its last write.
   std::atomic<bool> running{false};

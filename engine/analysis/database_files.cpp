@@ -1,5 +1,7 @@
 #include "engine/analysis/database_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -73,9 +75,10 @@ PartWrite WritePart(const std::string& name, const int16_t* samples, int32_t sam
                     file.Write(filler, sizeof(char16_t), kFillerWords) &&
                     file.Write(&meanLevel, sizeof meanLevel, 1) &&
                     file.Write(&recordCount, sizeof recordCount, 1);
-  const bool body = head && TransferRecords(recordCount, progressBase, kWriteTag, [&](int32_t w, int32_t n) {
-    return file.Write(records + w, sizeof(SpectrumRecord), n);
-  });
+  const bool body =
+      head && TransferRecords(recordCount, progressBase, kWriteTag, [&](int32_t w, int32_t n) {
+        return file.Write(records + w, sizeof(SpectrumRecord), n);
+      });
   return body && file.Close() ? PartWrite::kWritten : PartWrite::kFailed;
 }
 
@@ -125,16 +128,18 @@ bool MB_TV_ReadMBTVFile(const std::string& name, int16_t* samples, SpectrumRecor
 
 bool MB_TV_SaveDatabase(const std::string& base) {
   if (!BaseNameFits(base)) return false;
+  // The old parts go before the first new one is written, and a failed save removes what it
+  // wrote: neither a failure nor a killed process ever leaves old and new parts side by side
+  // for a later load to take for a database. (unlink, not remove: a folder is not ours.)
+  for (int32_t k = 0; k < kParts; ++k) unlink(PartName(base, k).c_str());
   const int32_t S = TVSampleCount / kParts;
   const int32_t R = TVSpectraCount / kParts;
   for (int32_t k = 0; k < kParts; ++k) {
     const PartWrite result = WritePart(PartName(base, k), TVSamples + int64_t{k} * S, S,
                                        TVSpectra + int64_t{k} * R, R, TVMeanLevel, 25 * k);
     if (result != PartWrite::kWritten) {
-      // Never leave a mix of new and old parts that a later load could take for a database:
-      // remove what this call wrote, and nothing it could not create.
       const int32_t created = result == PartWrite::kFailed ? k + 1 : k;
-      for (int32_t written = 0; written < created; ++written) std::remove(PartName(base, written).c_str());
+      for (int32_t written = 0; written < created; ++written) unlink(PartName(base, written).c_str());
       return false;
     }
   }
@@ -151,11 +156,12 @@ bool MB_TV_LoadDatabase(const std::string& base) {
     // Part k goes to k times the previous part's counts.
     const int64_t samplePosition = int64_t{k} * S;
     const int64_t recordPosition = int64_t{k} * R;
-    const MBTVCapacity room{static_cast<int32_t>(std::max<int64_t>(0, kTVCapacity - samplePosition)),
-                            static_cast<int32_t>(std::max<int64_t>(0, kTVSpectraCapacity - recordPosition))};
+    const MBTVCapacity room{
+        static_cast<int32_t>(std::max<int64_t>(0, kTVCapacity - samplePosition)),
+        static_cast<int32_t>(std::max<int64_t>(0, kTVSpectraCapacity - recordPosition))};
     if (samplePosition > kTVCapacity || recordPosition > kTVSpectraCapacity) return false;
-    if (!MB_TV_ReadMBTVFile(PartName(base, k), TVSamples + samplePosition, TVSpectra + recordPosition,
-                            room, 25 * k, S, R)) {
+    if (!MB_TV_ReadMBTVFile(PartName(base, k), TVSamples + samplePosition,
+                            TVSpectra + recordPosition, room, 25 * k, S, R)) {
       return false;
     }
   }

@@ -1,19 +1,19 @@
 // The frame-band kernel for avx2: vectors of 4 doubles.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
 
-#include <immintrin.h>
-
+#include "engine/core/simd_target.h"
 #include "engine/analysis/frame_kernels.h"
 
 // The intrinsics' undefined pass-through operands trip false warnings.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+MB_SIMD_TARGET_BEGIN("avx2")
 
 namespace mb::avx2 {
 
@@ -29,4 +29,4 @@ inline V Gather(const double* base, const int32_t* index) {
 
 }  // namespace mb::avx2
 
-#pragma GCC pop_options
+MB_SIMD_TARGET_END

@@ -1,19 +1,19 @@
 // The frame-band kernel for avx512: vectors of 8 doubles.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
 
-#include <immintrin.h>
-
+#include "engine/core/simd_target.h"
 #include "engine/analysis/frame_kernels.h"
 
 // The intrinsics' undefined pass-through operands trip false warnings.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+MB_SIMD_TARGET_BEGIN("avx512f")
 
 namespace mb::avx512 {
 
@@ -29,4 +29,4 @@ inline V Gather(const double* base, const int32_t* index) {
 
 }  // namespace mb::avx512
 
-#pragma GCC pop_options
+MB_SIMD_TARGET_END

@@ -1,10 +1,10 @@
 // The frame-band kernel for portable: vectors of 2 doubles.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
-
-#include <emmintrin.h>
 
 #include "engine/analysis/frame_kernels.h"
 

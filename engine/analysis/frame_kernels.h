@@ -9,10 +9,10 @@
 
 namespace mb {
 
-#define MB_DECLARE_FRAME_KERNEL(isa) \
-  namespace isa {                    \
+#define MB_DECLARE_FRAME_KERNEL(isa)                                       \
+  namespace isa {                                                          \
   void FrameBands(const int16_t* frame, uint16_t* bands, FrameWork& work); \
-  void BinPowers(const FrameWork& work, double* power);                      \
+  void BinPowers(const FrameWork& work, double* power);                    \
   }
 MB_DECLARE_FRAME_KERNEL(portable)
 MB_DECLARE_FRAME_KERNEL(avx2)

@@ -54,8 +54,8 @@ const FrameTables& MB_GetFrameTables() {
   return tables;
 }
 
-void MB_GetFrameBands(const int16_t* frame, int32_t available, SpectrumRecord& record,
-                      int32_t half, FrameWork& work) {
+void MB_GetFrameBands(const int16_t* frame, int32_t available, SpectrumRecord& record, int32_t half,
+                      FrameWork& work) {
   const int16_t* samples = frame;
   if (available < kFFTSize) {
     const int32_t copied = std::max(available, 0);

@@ -22,8 +22,8 @@ struct FrameWork {
 
 // Values that depend only on the index, computed once with the defining expressions.
 struct FrameTables {
-  int32_t bitReverse[kFFTSize];        // the 11-bit mirror image of every index
-  double window[kFFTSize];             // symmetric Hamming over 2048 points
+  int32_t bitReverse[kFFTSize];  // the 11-bit mirror image of every index
+  double window[kFFTSize];       // symmetric Hamming over 2048 points
   // The twiddles of the stage with half-span h (1, 2, … 1024) at h … 2h - 1, made by the
   // stage's recurrence (no per-index sine or cosine), as every group of the stage uses them.
   double twiddleReal[kFFTSize];
@@ -34,8 +34,8 @@ const FrameTables& MB_GetFrameTables();
 // Analyses the frame at `frame` (samples at and past `available` count as 0) into
 // bands[half * 600 …] of `record` and sets bandCount. Touches nothing else of the record.
 // Thread-safe for different records and work areas.
-void MB_GetFrameBands(const int16_t* frame, int32_t available, SpectrumRecord& record,
-                      int32_t half, FrameWork& work);
+void MB_GetFrameBands(const int16_t* frame, int32_t available, SpectrumRecord& record, int32_t half,
+                      FrameWork& work);
 
 // Test seam: the powers im^2 + re^2 of bins 0 … 1031 behind the last MB_GetFrameBands on
 // `work` (the bands show only their truncated square roots).

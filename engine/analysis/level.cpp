@@ -60,7 +60,8 @@ void Rescale(int16_t* samples, int32_t count, Scaled scaled) {
     std::memcpy(samples + i, &out, sizeof out);
   }
   for (; i < count; ++i) {
-    samples[i] = static_cast<int16_t>(Clamp(scaled(static_cast<double>(samples[i]), static_cast<double>(i))));
+    samples[i] = static_cast<int16_t>(
+        Clamp(scaled(static_cast<double>(samples[i]), static_cast<double>(i))));
   }
 }
 
@@ -83,7 +84,9 @@ void MB_TV_Shape(bool, bool) {
       const double factor = kNormalisedPeak / peak;
       const double length = static_cast<double>(n);
       // The gain rises from 0.25 at the first sample by 0.75 over the recording.
-      Rescale(TVSamples, n, [factor, length](auto x, auto i) { return ((i / length) * 0.75 + 0.25) * (x * factor); });
+      Rescale(TVSamples, n, [factor, length](auto x, auto i) {
+        return ((i / length) * 0.75 + 0.25) * (x * factor);
+      });
     }
   }
   // Buffer positions, not valid samples: the capacity always holds them.

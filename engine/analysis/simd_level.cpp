@@ -9,7 +9,8 @@ namespace {
 
 SimdLevel Detect() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return SimdLevel::kAVX512;
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    return SimdLevel::kAVX512;
   if (__builtin_cpu_supports("avx2")) return SimdLevel::kAVX2;
   return SimdLevel::kPortable;
 }

@@ -38,6 +38,8 @@ void MB_SV_GetSpectra(const int16_t* samples, int32_t n, SpectrumRecord* records
 
 void MB_SV_Level() { MB_NormaliseLevel(SVSamples, SVSampleCount, kSVMinimumPeak); }
 
-void MB_SV_Analyse() { MB_SV_GetSpectra(SVSamples, SVSampleCount, SVAnalysisSpectra, SVAnalysisCount); }
+void MB_SV_Analyse() {
+  MB_SV_GetSpectra(SVSamples, SVSampleCount, SVAnalysisSpectra, SVAnalysisCount);
+}
 
 }  // namespace mb

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "engine/core/capacities.h"
@@ -21,24 +20,25 @@ std::atomic<bool> PlaybackOpen{false};
 namespace {
 
 // The buffers and the handle of one direction, allocated at each open, released at its close.
+// Plain pointers: nothing here is destroyed at process exit, when a real-time thread may still
+// be closing its device.
 struct Buffers {
-  explicit Buffers(wave::Header* h) : headers(h) {}
   wave::Header* headers;
-  std::unique_ptr<int16_t[]> memory[kDeviceBuffers];
-  wave::Device* handle = nullptr;
+  int16_t* memory[kDeviceBuffers];
+  wave::Device* handle;
 };
 
-Buffers g_capture{CaptureHeaders};
-Buffers g_playback{PlaybackHeaders};
+Buffers g_capture{CaptureHeaders, {}, nullptr};
+Buffers g_playback{PlaybackHeaders, {}, nullptr};
 
 // An error's text is fetched and dropped: nothing is reported to the caller but the result.
 void DropErrorText(int32_t result) { (void)wave::ErrorText(result); }
 
 bool AllocateBuffers(Buffers& buffers) {
   for (int32_t i = 0; i < kDeviceBuffers; ++i) {
-    buffers.memory[i].reset(new (std::nothrow) int16_t[kBlockSamples]());
+    buffers.memory[i] = new (std::nothrow) int16_t[kBlockSamples]();
     wave::Header& header = buffers.headers[i];
-    header.data = buffers.memory[i].get();
+    header.data = buffers.memory[i];
     header.bufferLength = kBlockBytes;
     header.flags = 0;
     header.loops = 0;
@@ -53,7 +53,8 @@ void ReleaseBuffers(Buffers& buffers) {
   for (int32_t i = 0; i < kDeviceBuffers; ++i) {
     if (buffers.handle != nullptr) wave::Unprepare(buffers.handle, &buffers.headers[i]);
     buffers.headers[i].data = nullptr;
-    buffers.memory[i].reset();
+    delete[] buffers.memory[i];
+    buffers.memory[i] = nullptr;
   }
   if (buffers.handle != nullptr) wave::Close(buffers.handle);
   buffers.handle = nullptr;
@@ -98,9 +99,12 @@ int32_t MB_WaitCaptureBuffer() {
         CaptureHeaders[i].done.load(std::memory_order_acquire)) {
       return i;
     }
-    if (polls % 1024 == 0) wave::Sleep(1);
-    // A vanished device fills nothing more: it ends the recording like a closed one.
-    if (g_capture.handle == nullptr || !CaptureOpen.load() || !wave::Alive(g_capture.handle)) return -1;
+    if (g_capture.handle == nullptr || !CaptureOpen.load()) return -1;
+    if (polls % 1024 == 0) {
+      wave::Sleep(1);
+      // A vanished device fills nothing more: it ends the recording like a closed one.
+      if (!wave::Alive(g_capture.handle)) return -1;
+    }
   }
 }
 

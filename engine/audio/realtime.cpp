@@ -207,6 +207,10 @@ void MB_RealTime_Join() {
   JoinThreads();
 }
 
+void MB_RealTime_WaitUntilEnded() {
+  if (!RealTimeRunning.load()) MB_RealTime_Join();
+}
+
 void MB_RealTime_AppendToReplay(const int16_t* block) {
   const int32_t length = RealTimeReplayLength.load();
   if (length >= kReplayLimit) return;

@@ -2,9 +2,10 @@
 // locked single-block hand-offs, and the 30-minute replay store.
 //
 // Start, Stop and the queries may be called from any thread; Start and Stop are meant for one
-// controlling thread. Each hand-off is written and read under its lock and its flag changes
-// under that lock; the threads wait for flags without holding a lock. Threads of a run are
-// joined by the next start or at process exit, never left running.
+// controlling thread. Each hand-off's block and flag change together under its lock (the lock's
+// release/acquire orders the block with the flag); the threads wait for flags blocked on one
+// condition variable, never holding a hand-off lock. Threads of a run are joined by the next
+// start, by MB_RealTime_Join or at process exit, never left running.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,10 @@ void MB_RealTime_Start(bool wait);
 void MB_RealTime_Stop();
 // Waits until the threads of the last run have ended (after a stop; a start does the same).
 void MB_RealTime_Join();
+// For operations that share the devices or the calculation with the pipeline: once a run has
+// been stopped, waits for its threads to end (mb_sub_005 turns false before they have).
+// While a run goes on it returns at once; not overlapping a running pipeline is the caller's.
+void MB_RealTime_WaitUntilEnded();
 // mb_sub_081: adds up to 30 seconds of a WAV file into MixRing from MixRingPosition, wrapping,
 // with saturation; the playback thread mixes the ring into what it plays.
 void MB_MixRing_AddWAV(const std::string& path);

@@ -17,6 +17,7 @@ SpectrumRecord* TVSpectra = nullptr;
 SpectrumRecord SVSpectra[kSVSpectraCapacity];
 SpectrumRecord* SVAnalysisSpectra = nullptr;
 int32_t TVSpectraCount = 0;
+std::atomic<uint32_t> TVSpectraGeneration{0};
 int16_t TVMeanLevel = 0;
 int32_t SVAnalysisCount = 0;
 

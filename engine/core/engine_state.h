@@ -31,6 +31,9 @@ extern SpectrumRecord* TVSpectra;          // heap, kTVSpectraCapacity: the targ
 extern SpectrumRecord SVSpectra[];         // static, kSVSpectraCapacity: translation / real time
 extern SpectrumRecord* SVAnalysisSpectra;  // heap, kSVSpectraCapacity: output of mb_sub_009
 extern int32_t TVSpectraCount;             // 0: no database
+// Advanced by every export that may change TVSpectra (load, analysis, build, forget); the
+// synthesis rebuilds its search index when it has moved.
+extern std::atomic<uint32_t> TVSpectraGeneration;
 extern int16_t TVMeanLevel;
 extern int32_t SVAnalysisCount;
 

@@ -33,6 +33,15 @@ void IfReady(Operation operation) {
   if (MB_EngineReady()) operation();
 }
 
+// Recording, playing and translating share the devices and the calculation with the real-time
+// pipeline, whose threads end a little after mb_sub_004 returns: they wait for that first.
+template <typename Operation>
+void IfReadyAfterRealTime(Operation operation) {
+  if (!MB_EngineReady()) return;
+  MB_RealTime_WaitUntilEnded();
+  operation();
+}
+
 }  // namespace
 
 extern "C" {
@@ -42,7 +51,9 @@ void mb_sub_001(MB_MessageCallBack message, MB_ProgressCallBack progress) {
 }
 
 bool mb_sub_002(const char16_t* path, const char16_t*) {
-  return WithPath(path, [](const std::string& p) { return MB_TV_LoadDatabase(p); });
+  const bool loaded = WithPath(path, [](const std::string& p) { return MB_TV_LoadDatabase(p); });
+  TVSpectraGeneration.fetch_add(1);
+  return loaded;
 }
 
 void mb_sub_003(bool wait) { IfReady([wait] { MB_RealTime_Start(wait); }); }
@@ -57,21 +68,24 @@ void mb_sub_007(void) { IfReady(MB_SV_HighPass); }
 void mb_sub_008(void) { IfReady(MB_SV_Level); }
 void mb_sub_009(void) { IfReady(MB_SV_Analyse); }
 void mb_sub_010(int32_t quality) { CalcQuality.store(quality); }
-void mb_sub_011(void) { IfReady(MB_FV_Translate); }
+void mb_sub_011(void) { IfReadyAfterRealTime(MB_FV_Translate); }
 void mb_sub_012(void) {}
-void mb_sub_013(void) { IfReady(MB_FV_PlayFinalVoice); }
-void mb_sub_015(void) { IfReady(MB_TV_Record); }
+void mb_sub_013(void) { IfReadyAfterRealTime(MB_FV_PlayFinalVoice); }
+void mb_sub_015(void) { IfReadyAfterRealTime(MB_TV_Record); }
 void mb_sub_016(void) { IfReady(MB_TV_HighPass); }
-void mb_sub_017(void) { IfReady(MB_TV_GetSpectra); }
+void mb_sub_017(void) {
+  IfReady(MB_TV_GetSpectra);
+  TVSpectraGeneration.fetch_add(1);
+}
 
 bool mb_sub_020(const char16_t* path, const char16_t*) {
   return WithPath(path, [](const std::string& p) { return MB_TV_SaveDatabase(p); });
 }
 
-void mb_sub_021(void) { IfReady(MB_TV_Play); }
+void mb_sub_021(void) { IfReadyAfterRealTime(MB_TV_Play); }
 void mb_sub_022(void) { IfReady(MB_TV_Level); }
 void mb_sub_023(bool a, bool b) { IfReady([a, b] { MB_TV_Shape(a, b); }); }
-void mb_sub_030(void) { IfReady(MB_SV_RecordSourceVoice); }
+void mb_sub_030(void) { IfReadyAfterRealTime(MB_SV_RecordSourceVoice); }
 void mb_sub_031(void) { SVRecordStop.store(true); }
 void mb_sub_032(void) { TVRecordStop.store(true); }
 void mb_sub_033(void) { SVPlayStop.store(true); }
@@ -81,15 +95,22 @@ bool mb_sub_036(const char16_t* path, const char16_t*) {
   return WithPath(path, [](const std::string& p) { return MB_SV_WriteMBSVFile(p); });
 }
 
-void mb_sub_037(void) { IfReady(MB_SV_Play); }
+void mb_sub_037(void) { IfReadyAfterRealTime(MB_SV_Play); }
 bool mb_sub_038(const char*) { return false; }
 void mb_sub_040(void) { FVCalcStop.store(true); }
 void mb_sub_041(void) { FVPlayStop.store(true); }
 void mb_sub_045(void) __attribute__((alias("mb_sub_012")));
 
-bool mb_sub_046(bool a, bool b) { return MB_EngineReady() && MB_TV_BuildDatabase(a, b); }
+bool mb_sub_046(bool a, bool b) {
+  const bool built = MB_EngineReady() && MB_TV_BuildDatabase(a, b);
+  TVSpectraGeneration.fetch_add(1);
+  return built;
+}
 
-void mb_sub_050(void) { TVSpectraCount = 0; }
+void mb_sub_050(void) {
+  TVSpectraCount = 0;
+  TVSpectraGeneration.fetch_add(1);
+}
 void mb_sub_051(void) { SVAnalysisCount = 0; }
 
 bool mb_sub_055(const char16_t* path) {
@@ -103,7 +124,10 @@ bool mb_sub_056(const char16_t* path) {
 }
 
 bool mb_sub_057(const char16_t* path) {
-  return WithPath(path, [](const std::string& p) { return MB_FV_PlayFile(p); });
+  return WithPath(path, [](const std::string& p) {
+    MB_RealTime_WaitUntilEnded();
+    return MB_FV_PlayFile(p);
+  });
 }
 
 void mb_sub_060(int32_t, int32_t, int32_t, int32_t) {}
@@ -124,7 +148,7 @@ bool mb_sub_077(const char16_t* path) {
   });
 }
 
-void mb_sub_078(void) { IfReady(MB_FV_PlayRealTimeReplay); }
+void mb_sub_078(void) { IfReadyAfterRealTime(MB_FV_PlayRealTimeReplay); }
 void mb_sub_079(void) __attribute__((alias("mb_sub_041")));
 int32_t mb_sub_080(void) { return RealTimeReplayLength.load(); }
 

@@ -70,6 +70,19 @@ void AppendMatch(int32_t f, int32_t sourceOffset, int32_t L, int16_t* output,
   LastMatchIndex = f;
 }
 
+// The database the search index was last built from: a generation and record count.
+uint32_t gIndexedGeneration = 0;
+int32_t gIndexedCount = -1;
+
+// True when the search index must be rebuilt before the next search (and marks it built).
+bool TakeIndexRefresh() {
+  const uint32_t generation = TVSpectraGeneration.load();
+  const bool stale = generation != gIndexedGeneration || TVSpectraCount != gIndexedCount;
+  gIndexedGeneration = generation;
+  gIndexedCount = TVSpectraCount;
+  return stale;
+}
+
 void ReportRecordDone(int32_t j, int32_t n, int32_t& lastReported) {
   const int32_t percent = n == 1 ? 100 : static_cast<int32_t>((int64_t{j} * 100) / (n - 1));
   if (percent > lastReported) {
@@ -98,7 +111,7 @@ void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* rec
     MB_FV_TakeGains(gains);
     MB_FV_WeightRecord(records[j], gains, context.sourceBands);
     context.sourceOffset = records[j].sampleOffset;
-    MB_FV_SearchAllSlices(j == 0);
+    MB_FV_SearchAllSlices(j == 0 && TakeIndexRefresh());
 
     double best;
     int32_t f;

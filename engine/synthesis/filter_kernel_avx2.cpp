@@ -1,13 +1,13 @@
 // The filters' convolutions for avx2.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 
-#include <immintrin.h>
-
+#include "engine/core/simd_target.h"
 #include "engine/synthesis/filter_kernels.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+MB_SIMD_TARGET_BEGIN("avx2")
 
 namespace mb::avx2 {
 
@@ -20,4 +20,4 @@ inline VI MaddPairs(VI a, VI b) { return (VI)_mm256_madd_epi16((__m256i)a, (__m2
 
 }  // namespace mb::avx2
 
-#pragma GCC pop_options
+MB_SIMD_TARGET_END

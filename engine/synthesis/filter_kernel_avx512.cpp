@@ -1,13 +1,13 @@
 // The filters' convolutions for avx512.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 
-#include <immintrin.h>
-
+#include "engine/core/simd_target.h"
 #include "engine/synthesis/filter_kernels.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
+MB_SIMD_TARGET_BEGIN("avx512f,avx512bw")
 
 namespace mb::avx512 {
 
@@ -20,4 +20,4 @@ inline VI MaddPairs(VI a, VI b) { return (VI)_mm512_madd_epi16((__m512i)a, (__m5
 
 }  // namespace mb::avx512
 
-#pragma GCC pop_options
+MB_SIMD_TARGET_END

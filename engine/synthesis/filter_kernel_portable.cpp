@@ -1,8 +1,8 @@
 // The filters' convolutions for portable.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#include <emmintrin.h>
 
 #include "engine/synthesis/filter_kernels.h"
 

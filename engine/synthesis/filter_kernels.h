@@ -17,7 +17,8 @@ namespace mb {
 inline int16_t HighPassSample(const int32_t* c, const int16_t* x, int32_t n) {
   uint32_t acc = 0;
   const int32_t last = std::min(n, kAppliedTaps - 1);
-  for (int32_t k = 0; k <= last; ++k) acc += static_cast<uint32_t>(c[k]) * static_cast<uint32_t>(x[n - k]);
+  for (int32_t k = 0; k <= last; ++k)
+    acc += static_cast<uint32_t>(c[k]) * static_cast<uint32_t>(x[n - k]);
   // Near full scale, strong content far above the cut-off can leave the 16-bit range:
   // saturate rather than wrap.
   const int32_t quotient = static_cast<int32_t>(acc) / 8192;
@@ -32,11 +33,11 @@ inline int16_t LowPassSample(const double* h, const int16_t* x, int32_t n) {
   return static_cast<int16_t>(std::clamp(y, kSampleClampLow, kSampleClampHigh));
 }
 
-#define MB_DECLARE_FILTER_KERNELS(isa)                                                         \
-  namespace isa {                                                                              \
-  /* Needs every c[k] within 16 bits. */                                                       \
+#define MB_DECLARE_FILTER_KERNELS(isa)                                                             \
+  namespace isa {                                                                                  \
+  /* Needs every c[k] within 16 bits. */                                                           \
   void HighPassRange(const int32_t* c, const int16_t* x, int32_t first, int32_t last, int16_t* y); \
-  void LowPassRange(const double* h, const int16_t* x, int32_t first, int32_t last, int16_t* y); \
+  void LowPassRange(const double* h, const int16_t* x, int32_t first, int32_t last, int16_t* y);   \
   }
 MB_DECLARE_FILTER_KERNELS(portable)
 MB_DECLARE_FILTER_KERNELS(avx2)

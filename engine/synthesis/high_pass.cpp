@@ -16,7 +16,7 @@ namespace {
 constexpr double kScale = 8192.0;
 constexpr int32_t kReportEvery = 1024;
 constexpr int32_t kShortRange = 64;  // fewer outputs than this go the plain way
-constexpr int32_t kRound = 1 << 18;   // outputs between two bursts of progress reports
+constexpr int32_t kRound = 1 << 18;  // outputs between two bursts of progress reports
 
 // Truncation toward zero; a cut-off outside 1 … 22049 Hz can make the design degenerate,
 // so out-of-range values saturate instead of being undefined.
@@ -33,7 +33,8 @@ void PlainRange(const int32_t* c, const int16_t* x, int32_t first, int32_t last,
 
 // The 16-bit multiply-add kernels need every coefficient within 16 bits, as the engine's are.
 RangeKernel ChooseKernel(const int32_t* c) {
-  const bool fits16 = std::all_of(c, c + kKernelTaps, [](int32_t v) { return v >= -32768 && v <= 32767; });
+  const bool fits16 =
+      std::all_of(c, c + kKernelTaps, [](int32_t v) { return v >= -32768 && v <= 32767; });
   if (!fits16) return PlainRange;
   switch (MB_ActiveSimdLevel()) {
     case SimdLevel::kAVX512:
@@ -101,7 +102,8 @@ void MB_HighPass(const int16_t* input, int32_t count, int16_t* output, int32_t c
   for (int32_t n = kAppliedTaps; n < count;) {
     const int32_t roundEnd = std::min(count, n + kRound);
     filter(n, roundEnd);
-    for (int32_t reported = NextReport(n, count); reported < roundEnd; reported = NextReport(reported + 1, count)) {
+    for (int32_t reported = NextReport(n, count); reported < roundEnd;
+         reported = NextReport(reported + 1, count)) {
       progress(reported, count - 1);
     }
     n = roundEnd;

@@ -28,7 +28,8 @@ void MB_TV_LowPass(const int16_t* input, int32_t count, int16_t* output) {
     case SimdLevel::kPortable:
       break;
   }
-  MB_SplitAcrossTwoThreads(0, count, [&](int32_t first, int32_t last) { kernel(h, input, first, last, output); });
+  MB_SplitAcrossTwoThreads(
+      0, count, [&](int32_t first, int32_t last) { kernel(h, input, first, last, output); });
 }
 
 }  // namespace mb

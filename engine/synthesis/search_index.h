@@ -3,9 +3,10 @@
 // sampleOffset. The search streams the first array, reads the second for the few candidates
 // left, and the records themselves for fewer still.
 //
-// The database build and load do not tell the synthesis when TVSpectra changes, so every
-// imitation calculation refreshes the rows it will read at the start of its first search;
-// rows are refreshed by the worker whose slice holds them (disjoint ranges, no lock).
+// The index is rebuilt by the first search of a calculation after TVSpectraGeneration or
+// TVSpectraCount has moved (every export that may change the database advances the
+// generation); rows are rebuilt by the worker whose slice holds them (disjoint ranges, no
+// lock).
 #pragma once
 
 #include <cstdint>

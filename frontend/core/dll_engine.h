@@ -13,7 +13,7 @@ namespace quill {
 // for a longer path or invalid UTF-8, which the engine could not be handed.
 std::optional<std::u16string> EnginePath(const std::string& utf8);
 
-class DllEngine final : public Engine {
+class DllEngine : public Engine {
  public:
   void Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) override;
   void ForgetDatabase() override;

@@ -3,9 +3,11 @@
 // followed by the other devices of that direction in PortAudio's order.
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -34,8 +36,10 @@ bool InitialiseQuietly() {
   return ok;
 }
 
-// Frames per callback: small enough for a prompt device, large enough for a sound server.
-constexpr unsigned long kFramesPerCallback = 1024;
+// Frames per callback (93 ms) and the device buffering asked for: with less, the pulse plugin
+// (whose own suggestion is 35 ms) underruns on a busy machine and stretches of sound are lost.
+constexpr unsigned long kFramesPerCallback = 4096;
+constexpr double kMinimumLatencySeconds = 0.25;
 
 class PortAudioStream final : public Stream {
  public:
@@ -56,7 +60,8 @@ class PortAudioStream final : public Stream {
     parameters.channelCount = 1;
     parameters.sampleFormat = paInt16;
     const bool capture = direction_ == Direction::Capture;
-    parameters.suggestedLatency = capture ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    parameters.suggestedLatency = std::max(
+        kMinimumLatencySeconds, capture ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
     const PaError error =
         Pa_OpenStream(&stream_, capture ? &parameters : nullptr, capture ? nullptr : &parameters,
                       kSampleRate, kFramesPerCallback, paClipOff | paDitherOff, &Callback, this);
@@ -64,6 +69,9 @@ class PortAudioStream final : public Stream {
       stream_ = nullptr;
       return kDeviceFailed;
     }
+    // A sound thread that waits behind busy processes loses sound; where the system allows it
+    // (root, or an rtprio limit), ALSA's thread gets real-time priority.
+    if (Pa_GetHostApiInfo(info->hostApi)->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream_, 1);
     return kOk;
   }
 

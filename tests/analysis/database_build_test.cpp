@@ -82,7 +82,8 @@ TEST_F(DatabaseBuild, RecordsHoldBothFramesCutAtTheirSlice) {
     oracle::GetFrameBands(TVSamples + record.sampleOffset + 512, 1, expected, 1, *work);
     EXPECT_EQ(record.bandCount, kBandsPerFrame);
     EXPECT_TRUE(std::equal(expected.bands, expected.bands + kBandsPerFrame, record.bands));
-    EXPECT_TRUE(std::equal(expected.bands + kHalfStride, expected.bands + kHalfStride + kBandsPerFrame,
+    EXPECT_TRUE(std::equal(expected.bands + kHalfStride,
+                           expected.bands + kHalfStride + kBandsPerFrame,
                            record.bands + kHalfStride));
   }
 }
@@ -92,8 +93,8 @@ TEST_F(DatabaseBuild, WorkerZeroReportsItsOwnPosition) {
   FillSpeechLike(TVSamples, 8000);
   mb_sub_017();
   EXPECT_EQ(TVSpectraCount, 48);
-  const std::vector<std::pair<int32_t, int32_t>> expected = {
-      {0, 100}, {19, 100}, {39, 100}, {59, 100}, {79, 100}, {99, 100}};
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{0, 100},  {19, 100}, {39, 100},
+                                                             {59, 100}, {79, 100}, {99, 100}};
   EXPECT_EQ(recorder.Of(kWorkerTag), expected);
 }
 

@@ -24,7 +24,8 @@ constexpr char kReadTag[] = "MB_TV_ReadMBTVFile";
 
 SpectrumRecord PatternRecord(int32_t r) {
   SpectrumRecord record;
-  for (int32_t w = 0; w < 2 * kHalfStride; ++w) record.bands[w] = static_cast<uint16_t>(r * 7919 + w);
+  for (int32_t w = 0; w < 2 * kHalfStride; ++w)
+    record.bands[w] = static_cast<uint16_t>(r * 7919 + w);
   record.bandCount = kBandsPerFrame;
   record.reserved = static_cast<uint16_t>(r);
   record.sampleOffset = 96 * r;
@@ -145,8 +146,8 @@ TEST_F(DatabaseFiles, RecordProgressPerChunkAndRemainder) {
     ASSERT_TRUE(MB_TV_WriteMBTVFile(PartPath(0), TVSamples, 10, records.data(), c.R, 5, c.base));
     int32_t S = 0;
     int32_t R = 0;
-    ASSERT_TRUE(MB_TV_ReadMBTVFile(PartPath(0), TVSamples, TVSpectra, {kTVCapacity, kTVSpectraCapacity},
-                                   c.base, S, R));
+    ASSERT_TRUE(MB_TV_ReadMBTVFile(PartPath(0), TVSamples, TVSpectra,
+                                   {kTVCapacity, kTVSpectraCapacity}, c.base, S, R));
     EXPECT_EQ(R, c.R);
     EXPECT_EQ(recorder.Of(kWriteTag), c.expected);
     EXPECT_EQ(recorder.Of(kReadTag), c.expected);
@@ -192,7 +193,11 @@ TEST_F(DatabaseFiles, PartsThatLoadDespiteOddFields) {
   };
   const std::vector<Case> cases = {
       {"as written", [](Part&) {}, 2},
-      {"extra words", [](Part& p) { p.X = 3, p.extra = {9, 9, 9}; }, 2},
+      {"extra words",
+       [](Part& p) {
+         p.X = 3, p.extra = {9, 9, 9};
+       },
+       2},
       {"all extra words", [](Part& p) { p.X = 1024, p.extra.assign(1024, 5); }, 2},
       {"negative record count: no records", [](Part& p) { p.R = -5, p.records.clear(); }, 0},
       {"no samples", [](Part& p) { p.S = 0, p.samples.clear(); }, 2},
@@ -224,8 +229,9 @@ TEST_F(DatabaseFiles, TruncationAtEveryFieldAndInsideTheRecordsIsRefused) {
   const auto bytes = part.Bytes();
   const size_t twoS = 2 * part.samples.size();
   std::set<size_t> lengths;
-  for (size_t boundary : {size_t{0}, size_t{12}, size_t{16}, 16 + twoS, 20 + twoS, 24 + twoS,
-                          2068 + twoS, 2070 + twoS, 2074 + twoS, 2074 + twoS + 2408, bytes.size()}) {
+  for (size_t boundary :
+       {size_t{0}, size_t{12}, size_t{16}, 16 + twoS, 20 + twoS, 24 + twoS, 2068 + twoS,
+        2070 + twoS, 2074 + twoS, 2074 + twoS + 2408, bytes.size()}) {
     for (size_t near : {boundary - 1, boundary, boundary + 1}) {
       if (near < bytes.size()) lengths.insert(near);
     }
@@ -234,7 +240,8 @@ TEST_F(DatabaseFiles, TruncationAtEveryFieldAndInsideTheRecordsIsRefused) {
   for (size_t length : lengths) {
     int32_t S = 0;
     int32_t R = 0;
-    ASSERT_FALSE(ReadPart(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length), S, R)) << length;
+    ASSERT_FALSE(ReadPart(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length), S, R))
+        << length;
   }
 }
 
@@ -245,12 +252,13 @@ TEST_F(DatabaseFiles, RecordCountIsClampedToTheCapacity) {
   // Sparse: the 266,666 zero records take no disk space.
   test::WriteBytes(PartPath(0), part.Bytes());
   ASSERT_EQ(truncate(PartPath(0).c_str(),
-                     static_cast<off_t>(part.Bytes().size() + int64_t{kTVSpectraCapacity} * sizeof(SpectrumRecord))),
+                     static_cast<off_t>(part.Bytes().size() +
+                                        int64_t{kTVSpectraCapacity} * sizeof(SpectrumRecord))),
             0);
   int32_t S = 0;
   int32_t R = 0;
-  ASSERT_TRUE(MB_TV_ReadMBTVFile(PartPath(0), TVSamples, TVSpectra, {kTVCapacity, kTVSpectraCapacity},
-                                 0, S, R));
+  ASSERT_TRUE(MB_TV_ReadMBTVFile(PartPath(0), TVSamples, TVSpectra,
+                                 {kTVCapacity, kTVSpectraCapacity}, 0, S, R));
   EXPECT_EQ(R, kTVSpectraCapacity);
   EXPECT_EQ(TVSpectra[kTVSpectraCapacity - 1].sampleOffset, 0);
 }
@@ -266,12 +274,14 @@ TEST_F(DatabaseFiles, LoadFailsWithBothCountsZero) {
   };
   const std::vector<Case> cases = {
       {"missing part", [](const DatabaseFiles& t) { std::filesystem::remove(t.PartPath(3)); }},
-      {"fifth magic unit", [](const DatabaseFiles& t) {
+      {"fifth magic unit",
+       [](const DatabaseFiles& t) {
          auto bytes = test::ReadBytes(t.PartPath(1));
          bytes[8] = '1';
          test::WriteBytes(t.PartPath(1), bytes);
        }},
-      {"truncated last part", [](const DatabaseFiles& t) {
+      {"truncated last part",
+       [](const DatabaseFiles& t) {
          auto bytes = test::ReadBytes(t.PartPath(3));
          bytes.pop_back();
          test::WriteBytes(t.PartPath(3), bytes);
@@ -310,7 +320,9 @@ TEST_F(DatabaseFiles, PartsThatWouldOverrunTheBuffersFailTheLoad) {
       bytes.resize(samplesAt + 2 * size_t(c.S), 0);
       bytes.insert(bytes.end(), header.begin() + samplesAt, header.end());
       test::WriteBytes(PartPath(k), bytes);
-      ASSERT_EQ(truncate(PartPath(k).c_str(), static_cast<off_t>(bytes.size() + size_t(c.R) * sizeof(SpectrumRecord))), 0);
+      ASSERT_EQ(truncate(PartPath(k).c_str(),
+                         static_cast<off_t>(bytes.size() + size_t(c.R) * sizeof(SpectrumRecord))),
+                0);
     }
     EXPECT_FALSE(Load());
     EXPECT_EQ(TVSampleCount, 0);
@@ -330,13 +342,7 @@ TEST_F(DatabaseFiles, AFailedSaveLeavesNoPartOfIt) {
   EXPECT_FALSE(std::filesystem::exists(PartPath(1)));
   EXPECT_TRUE(std::filesystem::is_directory(PartPath(2)));  // not ours to remove
   EXPECT_FALSE(Load());
-
-  // A short write (a full device) fails the save the same way.
-  std::filesystem::remove(PartPath(2));
-  std::filesystem::create_symlink("/dev/full", PartPath(1));
-  EXPECT_FALSE(Save());
-  EXPECT_FALSE(std::filesystem::exists(PartPath(0)));
-  EXPECT_FALSE(std::filesystem::exists(PartPath(1)));
+  // A short write (a full disk) at every point of a save: tests/reliability/database_faults_test.
 }
 
 // A path of exactly `units` UTF-16 code units under `dir`, twice as many bytes as units in
@@ -368,7 +374,8 @@ std::u16string Utf16(const std::string& utf8) {
     const auto byte = static_cast<unsigned char>(utf8[i]);
     const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
     uint32_t code = length == 1 ? byte : byte & (0x7F >> length);
-    for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (int k = 1; k < length; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     if (code >= 0x10000) {
       out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
       out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));

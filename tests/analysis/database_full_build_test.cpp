@@ -22,7 +22,8 @@ TEST(DatabaseFullBuild, EachSliceStopsAtThePositionLimitAndRecordsMatchTheRefere
   const int32_t n = 25'600'000;
   TVSampleCount = n;
   test::Lcg lcg(17);
-  for (int32_t i = 0; i < n; ++i) TVSamples[i] = static_cast<int16_t>((lcg.Sample() >> 3) + (i % 441) * 30);
+  for (int32_t i = 0; i < n; ++i)
+    TVSamples[i] = static_cast<int16_t>((lcg.Sample() >> 3) + (i % 441) * 30);
   mb_sub_017();
   ASSERT_EQ(TVSpectraCount, 266'610);
 
@@ -32,13 +33,14 @@ TEST(DatabaseFullBuild, EachSliceStopsAtThePositionLimitAndRecordsMatchTheRefere
     ASSERT_EQ(offset % kSlice % 96, 0) << offset;
     ++perSlice[offset / kSlice];
   }
-  EXPECT_EQ(perSlice, (std::vector<int32_t>{33'329, 33'329, 33'329, 33'329, 33'329, 33'329, 33'329, 33'307}));
+  EXPECT_EQ(perSlice,
+            (std::vector<int32_t>{33'329, 33'329, 33'329, 33'329, 33'329, 33'329, 33'329, 33'307}));
 
   // A sample of the records against the reference, with the one furthest into the voice.
   std::vector<int32_t> sample;
   for (int32_t r = 0; r < TVSpectraCount; r += 13'331) sample.push_back(r);
-  const SpectrumRecord* furthest =
-      std::max_element(TVSpectra, TVSpectra + TVSpectraCount, [](const SpectrumRecord& a, const SpectrumRecord& b) {
+  const SpectrumRecord* furthest = std::max_element(
+      TVSpectra, TVSpectra + TVSpectraCount, [](const SpectrumRecord& a, const SpectrumRecord& b) {
         return a.sampleOffset < b.sampleOffset;
       });
   EXPECT_EQ(furthest->sampleOffset, 7 * kSlice + 3'197'376);
@@ -49,9 +51,11 @@ TEST(DatabaseFullBuild, EachSliceStopsAtThePositionLimitAndRecordsMatchTheRefere
     const int32_t p = record.sampleOffset % kSlice;
     SpectrumRecord expected{};
     oracle::GetFrameBands(TVSamples + record.sampleOffset, kSlice - p, expected, 0, *work);
-    oracle::GetFrameBands(TVSamples + record.sampleOffset + 512, kSlice - p - 512, expected, 1, *work);
+    oracle::GetFrameBands(TVSamples + record.sampleOffset + 512, kSlice - p - 512, expected, 1,
+                          *work);
     EXPECT_TRUE(std::equal(expected.bands, expected.bands + kBandsPerFrame, record.bands)) << r;
-    EXPECT_TRUE(std::equal(expected.bands + kHalfStride, expected.bands + kHalfStride + kBandsPerFrame,
+    EXPECT_TRUE(std::equal(expected.bands + kHalfStride,
+                           expected.bands + kHalfStride + kBandsPerFrame,
                            record.bands + kHalfStride))
         << r;
   }

@@ -56,8 +56,8 @@ TEST_F(FilterKernels, LowPassEqualsTheReference) {
         MB_SetSimdLevelForTesting(level);
         std::vector<int16_t> actual(count, 1);
         MB_TV_LowPass(signal.samples.data(), count, actual.data());
-        ASSERT_EQ(actual, expected) << signal.name << ", " << count << " samples, level "
-                                    << static_cast<int>(level);
+        ASSERT_EQ(actual, expected)
+            << signal.name << ", " << count << " samples, level " << static_cast<int>(level);
       }
     }
   }

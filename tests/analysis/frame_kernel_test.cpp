@@ -26,7 +26,8 @@ class FrameKernel : public ::testing::Test {
   void TearDown() override { MB_SetSimdLevelForTesting(MB_SupportedSimdLevel()); }
 
   // Every frame of `samples` starting at each of `starts`, with `available` counted from there.
-  void ExpectIdentical(const test::Signal& signal, const std::vector<std::pair<int32_t, int32_t>>& frames) {
+  void ExpectIdentical(const test::Signal& signal,
+                       const std::vector<std::pair<int32_t, int32_t>>& frames) {
     auto reference = std::make_unique<oracle::FrameWork>();
     auto work = std::make_unique<FrameWork>();
     for (auto [start, available] : frames) {
@@ -46,8 +47,10 @@ class FrameKernel : public ::testing::Test {
           ASSERT_EQ(powers[k], power) << signal.name << ", frame at " << start << ", bin " << k
                                       << ", level " << static_cast<int>(level);
         }
-        ASSERT_EQ(std::vector<uint16_t>(actual.bands + kHalfStride, actual.bands + kHalfStride + kBandsPerFrame),
-                  std::vector<uint16_t>(expected.bands + kHalfStride, expected.bands + kHalfStride + kBandsPerFrame))
+        ASSERT_EQ(std::vector<uint16_t>(actual.bands + kHalfStride,
+                                        actual.bands + kHalfStride + kBandsPerFrame),
+                  std::vector<uint16_t>(expected.bands + kHalfStride,
+                                        expected.bands + kHalfStride + kBandsPerFrame))
             << signal.name << ", frame at " << start << ", available " << available << ", level "
             << static_cast<int>(level);
       }
@@ -58,15 +61,21 @@ class FrameKernel : public ::testing::Test {
 TEST_F(FrameKernel, EqualsTheReferenceOnRandomSpeechLikeAndExtremeFrames) {
   for (const test::Signal& signal : test::ComparisonSignals(48'000)) {
     std::vector<std::pair<int32_t, int32_t>> frames;
-    for (int32_t start = 0; start + 2048 <= 48'000; start += 2048 + 96 * 7) frames.emplace_back(start, 2048);
+    for (int32_t start = 0; start + 2048 <= 48'000; start += 2048 + 96 * 7)
+      frames.emplace_back(start, 2048);
     ExpectIdentical(signal, frames);
   }
 }
 
 TEST_F(FrameKernel, EqualsTheReferenceOnFramesCutShort) {
   const test::Signal speech{"speech-like", test::SpeechLikeSamples(30'000, 3)};
-  ExpectIdentical(speech, {{20'000, 0}, {20'000, 1}, {20'000, 513}, {20'000, 1000}, {20'000, 2047},
-                           {20'000, 2049}, {20'000, 9999}});
+  ExpectIdentical(speech, {{20'000, 0},
+                           {20'000, 1},
+                           {20'000, 513},
+                           {20'000, 1000},
+                           {20'000, 2047},
+                           {20'000, 2049},
+                           {20'000, 9999}});
 }
 
 TEST_F(FrameKernel, EqualsTheReferenceOnManySpeechLikeFrames) {

@@ -81,7 +81,8 @@ TEST(FrameSpectrum, WritesOnlyItsHalfAndTheBandCount) {
   record.sampleOffset = -5;
   MB_GetFrameBands(frame.data(), kFrameSamples, record, 1, *work);
   for (int32_t w = 0; w < kHalfStride; ++w) ASSERT_EQ(record.bands[w], 0xBEEF) << w;
-  for (int32_t w = kHalfStride + kBandsPerFrame; w < 2 * kHalfStride; ++w) ASSERT_EQ(record.bands[w], 0xBEEF) << w;
+  for (int32_t w = kHalfStride + kBandsPerFrame; w < 2 * kHalfStride; ++w)
+    ASSERT_EQ(record.bands[w], 0xBEEF) << w;
   EXPECT_NE(record.bands[kHalfStride], 0xBEEF);
   EXPECT_EQ(record.bandCount, kBandsPerFrame);
   EXPECT_EQ(record.reserved, 0x1234);

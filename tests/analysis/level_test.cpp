@@ -42,7 +42,8 @@ TEST(NormaliseLevel, EqualsTheReference) {
         std::vector<int16_t> actual = expected;
         oracle::NormaliseLevel(expected.data(), count, minimumPeak);
         MB_NormaliseLevel(actual.data(), count, minimumPeak);
-        ASSERT_EQ(actual, expected) << signal.name << ", minimum " << minimumPeak << ", count " << count;
+        ASSERT_EQ(actual, expected)
+            << signal.name << ", minimum " << minimumPeak << ", count " << count;
       }
     }
   }
@@ -102,7 +103,8 @@ TEST_F(TargetShape, EqualsTheReference) {
       TVSampleCount = n;
       std::copy(signal.samples.begin(), signal.samples.end(), TVSamples);
       mb_sub_023(true, true);
-      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), TVSamples)) << signal.name << ", n " << n;
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), TVSamples))
+          << signal.name << ", n " << n;
     }
   }
 }

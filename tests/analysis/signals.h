@@ -45,7 +45,8 @@ inline std::vector<int16_t> SpeechLikeSamples(int32_t n, uint32_t seed) {
     if (syllable != 4) {
       for (int h = 1; h <= 12; ++h) v += std::sin(h * phase) * 9000.0 / h;
     }
-    const double noise = (static_cast<int32_t>(lcg.Next() >> 20) - 2048) * (syllable == 2 ? 4.0 : 0.4);
+    const double noise =
+        (static_cast<int32_t>(lcg.Next() >> 20) - 2048) * (syllable == 2 ? 4.0 : 0.4);
     s[i] = static_cast<int16_t>(std::lround(std::clamp(envelope * v + noise, -32768.0, 32767.0)));
   }
   return s;

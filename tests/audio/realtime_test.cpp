@@ -140,7 +140,8 @@ TEST_F(RealTime, AddingToTheRingSaturatesAndWrapsAtItsEnd) {
   EXPECT_EQ(MixRing[0], 30000);
 }
 
-TEST_F(RealTime, TheReplayStoreEndsAtBlock4844WhileThePipelineRunsOn) {
+// The whole 30-minute run through the pipeline is the reliability soak's (scripts/soak).
+TEST_F(RealTime, TheReplayStoreEndsAtBlock4844) {
   std::vector<int16_t> block(kBlockSamples, 7);
   RealTimeReplayLength.store((kReplayBlocksMax - 1) * kBlockSamples);
   MB_RealTime_AppendToReplay(block.data());
@@ -150,17 +151,21 @@ TEST_F(RealTime, TheReplayStoreEndsAtBlock4844WhileThePipelineRunsOn) {
   MB_RealTime_AppendToReplay(block.data());
   EXPECT_EQ(mb_sub_080(), 79'364'096);
   EXPECT_EQ(RealTimeReplay[79'364'095], 7);
+}
 
-  // The whole way, on devices that move sound as fast as it is queued.
-  wave::virtual_audio::Config config = ImmediateDevices();
-  config.keepPlayed = false;
-  wave::virtual_audio::Use(config);
+// mb_sub_005 turns false at once while the threads finish their block; a recording started
+// then must not share the capture device with the ending run.
+TEST_F(RealTime, ARecordingRightAfterAStopWaitsForTheLastRun) {
+  wave::virtual_audio::Use(PacedDevices(40));
   mb_sub_003(false);
-  ASSERT_TRUE(Eventually([] {
-    return wave::virtual_audio::PlayedSampleCount() >= int64_t{kReplayBlocksMax + 3} * kBlockSamples;
-  }));
-  EXPECT_EQ(mb_sub_080(), 79'364'096);
-  EXPECT_TRUE(mb_sub_005());
+  ASSERT_TRUE(ReplayHolds(2));
+  Reports::Get().onProgress = [](const Progress& p) {
+    if (p.tag == "MB_SV_Record" && p.total != 0 && p.done >= 4 * kBlockSamples) mb_sub_031();
+  };
+  mb_sub_004();
+  mb_sub_030();
+  Reports::Get().onProgress = nullptr;
+  EXPECT_EQ(SVSampleCount, 5 * kBlockSamples);
 }
 
 TEST_F(RealTime, WithoutDevicesThePipelineRunsAndStops) {

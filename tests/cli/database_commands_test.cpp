@@ -9,23 +9,12 @@
 #include <string>
 
 #include "tests/support/test_support.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
 using mb::test::TempDir;
-
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using mb::test::ToolRun;
 
 class Mimicbox : public testing::Test {
  protected:
@@ -47,10 +36,7 @@ class Mimicbox : public testing::Test {
 
   // Runs mimicbox with `args` (and optional environment settings) and collects its output.
   static ToolRun Tool(const std::string& args, const std::string& environment = "") {
-    const std::string out = File("stdout.txt"), err = File("stderr.txt");
-    const std::string command = environment + " " MIMICBOX_PATH " " + args + " >" + out + " 2>" + err;
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    return mb::test::RunTool(environment + " " MIMICBOX_PATH " " + args, *dir_);
   }
 
   std::string Translate(const std::string& in, const std::string& extra = "") {

@@ -34,9 +34,11 @@ inline QApplication& App() {
   return *app;
 }
 
-// Runs the event loop until `done` holds; false if it does not within ten seconds.
+// Runs the event loop until `done` holds; false if it does not within 30 seconds. The bound
+// only turns a hang into a failure: with the real engine under the sanitizers on a busy
+// machine, building a database or translating can take several seconds.
 inline bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -76,7 +78,11 @@ inline void AnswerNextSaveDialog(const std::filesystem::path& folder, const QStr
   AnswerNextModal<QFileDialog>([folder, name](QFileDialog* dialog) {
     dialog->setDirectory(QString::fromStdString(folder.string()));
     auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
+    if (edit == nullptr) {  // closed all the same, so that the test fails instead of hanging
+      ADD_FAILURE() << "the save dialog has no name field";
+      dialog->reject();
+      return;
+    }
     QTest::keyClicks(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
   });

@@ -20,13 +20,9 @@
 #include "frontend/qt/form1.h"
 #include "frontend/qt/form_websites.h"
 #include "tests/frontend/fakes.h"
+#include "tests/frontend/fontconfig_leaks.h"
 #include "tests/frontend/frontend_files.h"
 #include "tests/frontend/window_driver.h"
-
-// LeakSanitizer: fontconfig, loaded by Qt for the fonts, keeps its configuration and font
-// patterns until FcFini(), which Qt never calls at exit; those blocks are reported as leaks.
-// Only fontconfig's own allocations are excused, and only in this test program.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace quill {
 namespace {

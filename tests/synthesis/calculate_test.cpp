@@ -73,6 +73,7 @@ TEST_F(Calculate, QualityOneEqualsTheReferenceSampleForSample) {
   // Ties inside a slice and across workers.
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(14, 11);
   for (int32_t r : {900, 2000, 2400}) std::copy_n(records[5].bands, 1200, TVSpectra[r].bands);
+  test::MarkDatabaseChanged();
   const std::vector<int16_t> source = test::SyntheticWaveform(14 * 2048 + 700, 4);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   const double shaped[8] = {0.25, 2.5, 1.33, 0.7, 4.0, 9.99, 0.01, 3.1};
@@ -88,8 +89,8 @@ TEST_F(Calculate, QualityOneEqualsTheReferenceSampleForSample) {
   }
 }
 
-// The database build and load do not announce themselves: a database replaced in place, with
-// the same record count, must be searched anew by the next calculation.
+// A database replaced in place, with the same record count, is searched anew by the next
+// calculation once the change is announced (as every database export does).
 TEST_F(Calculate, ADatabaseReplacedInPlaceIsSearchedAnew) {
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(4, 13);
   const std::vector<int16_t> source = test::SyntheticWaveform(4 * 2048, 13);
@@ -164,6 +165,7 @@ TEST_F(Calculate, AnExactMatchIsAmbiguousButUsed) {
   test::FillSyntheticDatabase(600, 6);
   std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(1, 6);
   std::copy_n(records[0].bands, 1200, TVSpectra[350].bands);
+  test::MarkDatabaseChanged();
   const std::vector<int16_t> source = test::SyntheticWaveform(4096, 6);
   std::vector<int16_t> output(kOutputLimit);
   int32_t length = -1;

@@ -68,7 +68,10 @@ void FillSyntheticDatabase(int32_t records, uint32_t seed) {
     record.sampleOffset = offset;
   }
   TVSpectraCount = records;
+  MarkDatabaseChanged();
 }
+
+void MarkDatabaseChanged() { TVSpectraGeneration.fetch_add(1); }
 
 std::vector<SpectrumRecord> SyntheticSourceRecords(int32_t count, uint32_t voice) {
   std::vector<SpectrumRecord> records(count);

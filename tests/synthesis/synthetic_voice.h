@@ -18,8 +18,12 @@ std::vector<int16_t> SyntheticWaveform(int32_t count, uint32_t seed);
 
 // Fills TVSpectra with `records` records (one every 96 samples, in the interleaved order of
 // eight build workers), TVFilteredSamples / TVSampleCount with a waveform covering them, and
-// sets TVSpectraCount.
+// sets TVSpectraCount; announces the change as the database exports do.
 void FillSyntheticDatabase(int32_t records, uint32_t seed);
+
+// Announces a direct edit of TVSpectra, as the database exports do, so that the next
+// calculation rebuilds its search index.
+void MarkDatabaseChanged();
 
 // Source records as the source analysis makes them (both halves alike, offsets 2048 j),
 // with bands from voice `voice` at scattered positions, so some match closely.

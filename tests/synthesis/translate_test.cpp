@@ -19,7 +19,12 @@ class Translate : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     mb_sub_001(nullptr, nullptr);
-    const std::vector<int16_t> voice = test::SyntheticWaveform(6 * 44100, 21);
+    BuildDatabase(21);
+  }
+
+  // Builds the database from 6 s of voice `seed` through the exports.
+  static void BuildDatabase(uint32_t seed) {
+    const std::vector<int16_t> voice = test::SyntheticWaveform(6 * 44100, seed);
     std::copy(voice.begin(), voice.end(), TVSamples);
     TVSampleCount = static_cast<int32_t>(voice.size());
     mb_sub_050();
@@ -60,6 +65,18 @@ TEST_F(Translate, EqualsTheReferenceWithAndWithoutEqualiser) {
     ExpectTranslationEqualsReference(source, flat);
     ExpectTranslationEqualsReference(source, window);
   }
+}
+
+// The same record count from another voice: the search must not use what it knew of the
+// first database.
+TEST_F(Translate, ARebuiltDatabaseIsSearchedAnew) {
+  const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  const std::vector<int16_t> source = test::SyntheticWaveform(12 * 2048, 8);
+  ExpectTranslationEqualsReference(source, flat);
+  const int32_t records = TVSpectraCount;
+  BuildDatabase(22);
+  ASSERT_EQ(TVSpectraCount, records);
+  ExpectTranslationEqualsReference(source, flat);
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ void LowPass(const int16_t* input, int32_t count, int16_t* output) {
   if (count < 256) return;
   for (int32_t n = 0; n < count; ++n) {
     double y = 0.0;
-    for (int32_t k = 0; k <= std::min(n, 255); ++k) y = y + h[k] * static_cast<double>(input[n - k]);
+    for (int32_t k = 0; k <= std::min(n, 255); ++k)
+      y = y + h[k] * static_cast<double>(input[n - k]);
     output[n] = static_cast<int16_t>(std::clamp(y, -32750.0, 32750.0));
   }
 }

@@ -20,8 +20,8 @@ void BuildBitReverseTable(int32_t table[2048]) {
   }
 }
 
-void FFT(const int32_t table[2048], const double* inReal, const double* inImag,
-            double* outReal, double* outImag) {
+void FFT(const int32_t table[2048], const double* inReal, const double* inImag, double* outReal,
+         double* outImag) {
   for (int32_t i = 0; i < 2048; ++i) {
     outReal[table[i]] = inReal[i];
     outImag[table[i]] = inImag[i];
@@ -54,8 +54,8 @@ void FFT(const int32_t table[2048], const double* inReal, const double* inImag,
   }
 }
 
-void GetFrameBands(const int16_t* frame, int32_t available, SpectrumRecord& record,
-                      int32_t half, FrameWork& work) {
+void GetFrameBands(const int16_t* frame, int32_t available, SpectrumRecord& record, int32_t half,
+                   FrameWork& work) {
   for (int32_t j = 0; j < 2048; ++j) {
     work.inReal[j] = j < available ? static_cast<double>(frame[j]) : 0.0;
     work.inImag[j] = 0.0;

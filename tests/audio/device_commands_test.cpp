@@ -1,0 +1,134 @@
+// mimicbox devices / record / play / realtime, run as the real program on virtual devices
+// (MIMICBOX_AUDIO), with files made by sox.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/wave/wav_io.h"
+#include "tests/support/test_support.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using mb::test::TempDir;
+using mb::test::ToolRun;
+
+class DeviceCommands : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    ASSERT_EQ(std::system(("sox -D -n -r 44100 -b 16 -c 1 " + File("in.wav") +
+                           " synth 3 sine 180-260 sine 400-900 remix - vol 0.4 2>/dev/null").c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(mb::wave::ReadWavFile(File("in.wav"), input_, error)) << error;
+  }
+  static void TearDownTestSuite() { delete dir_; }
+
+  static std::string File(const std::string& name) { return dir_->File(name); }
+
+  static ToolRun Tool(const std::string& args, const std::string& audio) {
+    return mb::test::RunTool("MIMICBOX_AUDIO='" + audio + "' " MIMICBOX_PATH " " + args, *dir_);
+  }
+
+  static std::vector<int16_t> Wav(const std::string& name) {
+    std::vector<int16_t> samples;
+    std::string error;
+    EXPECT_TRUE(mb::wave::ReadWavFile(File(name), samples, error)) << error;
+    return samples;
+  }
+
+  static TempDir* dir_;
+  static std::vector<int16_t> input_;
+};
+
+TempDir* DeviceCommands::dir_ = nullptr;
+std::vector<int16_t> DeviceCommands::input_;
+
+TEST_F(DeviceCommands, ListsBothDirectionsWithTheDefaultFirst) {
+  const ToolRun run = Tool("devices", "virtual");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "capture devices:\n   0  Virtual capture 0  (default)\n"
+            "playback devices:\n   0  Virtual playback 0  (default)\n");
+  const ToolRun bad = Tool("devices", "virtual:volume=11");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "mimicbox devices: MIMICBOX_AUDIO: unknown field 'volume=11'\n");
+}
+
+TEST_F(DeviceCommands, RecordsWholeBlocksForTheSecondsAskedWithASilentLeadIn) {
+  const ToolRun run = Tool("record " + File("rec.wav") + " --seconds 1",
+                           "virtual:pace=immediate,capture=" + File("in.wav"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<int16_t> rec = Wav("rec.wav");
+  ASSERT_EQ(rec.size(), 3u * 16384);  // 1 s is 2.7 blocks
+  EXPECT_EQ(std::count(rec.begin(), rec.begin() + 8192, 0), 8192);
+  EXPECT_TRUE(std::equal(rec.begin() + 8192, rec.end(), input_.begin() + 8192));
+}
+
+TEST_F(DeviceCommands, PlaysTheWholeBlocksOfAFile) {
+  const ToolRun run = Tool("play " + File("in.wav"), "virtual:pace=immediate,playback=" + File("heard.wav"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<int16_t> heard = Wav("heard.wav");
+  ASSERT_EQ(heard.size(), input_.size() / 16384 * 16384);
+  EXPECT_TRUE(std::equal(heard.begin(), heard.end(), input_.begin()));
+}
+
+TEST_F(DeviceCommands, RealTimeTranslatesAndSavesWhatItPlayed) {
+  ASSERT_EQ(std::system(("sox -D -n -r 44100 -b 16 -c 1 " + File("voice.wav") +
+                         " synth 6 sine 120-300 sine 240-600 sine 500-1500 remix - vol 0.5").c_str()), 0);
+  const ToolRun built = Tool("build-db --voice " + File("voice.wav") + " --db " + File("db/v.mbtv"), "virtual");
+  ASSERT_EQ(built.status, 0) << built.err;
+  const ToolRun run = Tool("realtime --seconds 1 --quality 5 --db " + File("db/v.mbtv") + " --save " + File("rt.wav"),
+                           "virtual:speed=4,capture=" + File("in.wav"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<int16_t> played = Wav("rt.wav");
+  ASSERT_GE(played.size(), 2u * 16384);
+  EXPECT_EQ(played.size() % 16384, 0u);
+  EXPECT_GT(*std::max_element(played.begin(), played.end()), 8000);  // target voice, not silence
+}
+
+TEST_F(DeviceCommands, RealTimeNeedsADatabase) {
+  const ToolRun run = Tool("realtime --seconds 1 --db " + File("none/db.mbtv"), "virtual");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no database"), std::string::npos) << run.err;
+}
+
+TEST_F(DeviceCommands, RefusesBadUsageAndMissingDevices) {
+  struct Case {
+    const char* args;
+    const char* audio;
+    int status;
+  } cases[] = {
+      {"record", "virtual", 2},
+      {"record a.wav b.wav", "virtual", 2},
+      {"record a.wav --seconds 0", "virtual", 2},
+      {"record a.wav --seconds 200", "virtual", 2},
+      {"record a.wav --input x", "virtual", 2},
+      {"record a.wav --gain 3", "virtual", 2},
+      {"play", "virtual", 2},
+      {"realtime --quality 0", "virtual", 2},
+      {"realtime extra", "virtual", 2},
+      {"devices extra", "virtual", 2},
+      {"record a.wav --input 1", "virtual", 1},
+      {"play /no/such.wav", "virtual", 1},
+      {"realtime --output 3", "virtual", 1},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Tool(c.args, c.audio);
+    EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << ": " << run.err;
+  }
+  for (const char* command : {"devices", "record", "play", "realtime"}) {
+    const ToolRun help = Tool(std::string(command) + " --help", "virtual");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(std::string("usage: mimicbox ") + command, 0), 0u) << help.out;
+  }
+}
+
+}  // namespace

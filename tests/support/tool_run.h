@@ -1,0 +1,36 @@
+// Runs a program of ours through the shell, as a user would, and collects its exit status and
+// what it printed.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace mb::test {
+
+struct ToolRun {
+  int status;  // exit status; -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// `commandLine` runs with its standard output and error captured in files of `dir`.
+inline ToolRun RunTool(const std::string& commandLine, const TempDir& dir) {
+  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  const int raw = std::system((commandLine + " >" + out + " 2>" + err).c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+}
+
+}  // namespace mb::test
