@@ -166,9 +166,9 @@ TEST_F(DatabaseSaveFaults, AKilledSaveIsNeverLoadedAsAMix) {
 }
 
 // Part k's last report comes just before it is closed (reports 2, 4 and 6 end parts 0 … 2), so
-// the process dies with parts 0 … k new and whole and the later parts still old and whole.
-// Disabled until a save can no longer leave such a mix (see the report of the reliability work).
-TEST_F(DatabaseSaveFaults, DISABLED_AKilledSaveIsNeverLoadedAsAMixEvenBetweenParts) {
+// the process dies with parts 0 … k new and whole, after them only what the save left of the
+// old database.
+TEST_F(DatabaseSaveFaults, AKilledSaveIsNeverLoadedAsAMixEvenBetweenParts) {
   for (int report : {2, 4, 6}) {
     SCOPED_TRACE("killed after the part ending at report " + std::to_string(report));
     const int status = SaveInChild(report, &KillAtNextPartOpen);

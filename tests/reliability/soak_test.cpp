@@ -130,9 +130,7 @@ TEST_F(Soak, StartAndStopManyTimesWithoutHangOrGrowth) {
 
 // The window's process ends with whatever threads still run: a real-time run that is still
 // ending, or still running, must not crash the exit. Each case runs in a fresh process.
-// Disabled until the join at exit no longer depends on the order in which the engine's static
-// objects are destroyed (see the report of the reliability work).
-TEST_F(Soak, DISABLED_TheProcessExitsCleanlyWhileARunEndsOrRuns) {
+TEST_F(Soak, TheProcessExitsCleanlyWhileARunEndsOrRuns) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   va::Config config;
   config.pace = va::Pace::Immediate;
@@ -152,9 +150,8 @@ TEST_F(Soak, DISABLED_TheProcessExitsCleanlyWhileARunEndsOrRuns) {
 }
 
 // The stop handler of the window returns to idle at once, so Translate can be pressed while
-// the processing thread still finishes its last block. Disabled until an operation waits for
-// the real-time threads of a stopped run (see the report of the reliability work).
-TEST_F(Soak, DISABLED_ATranslationRightAfterAStopIsNotDisturbedByTheLastBlock) {
+// the processing thread still finishes its last block.
+TEST_F(Soak, ATranslationRightAfterAStopIsNotDisturbedByTheLastBlock) {
   const std::vector<int16_t> source = test::Speechlike(20 * 2048 + 500, 15000);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   auto translate = [&] {
