@@ -1,6 +1,6 @@
 // The command-line tool's option parsing under arbitrary argument lists: the input is the
 // arguments separated by NUL bytes, parsed with the options of `translate`, and every argument
-// is also read as an integer, a number and a list of eight fields.
+// is also read as an integer, a number, a list of eight fields and a path for the engine.
 //
 // Invariants: a parse succeeds exactly when it names no error; every value belongs to a
 // declared option and every flag is declared; numbers that parse lie in their range and are
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/paths.h"
 #include "tests/fuzz/fuzz_file.h"
 
 namespace {
@@ -69,6 +70,9 @@ void ReadNumbers(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> args = Arguments(data, size);
   Parse(args);
-  for (const std::string& arg : args) ReadNumbers(arg);
+  for (const std::string& arg : args) {
+    ReadNumbers(arg);
+    Require(mb::cli::Utf16Path(arg).size() <= arg.size(), "a path never grows in code units");
+  }
   return 0;
 }

@@ -1,16 +1,20 @@
 // Database saves that fail part-way (the file-size limit stands in for a full disk) or whose
 // process is killed: the next load never accepts a mix of old and new parts or a torn part,
 // so the start rebuilds. Each save runs in a forked child; the parent loads afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <random>
-#include <thread>
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/engine_state.h"
@@ -63,6 +67,26 @@ void CountReport(int32_t, int32_t, const char*) {
   if (--g_reportsLeft == 0) g_atChosenReport();
 }
 void KillSelf() { raise(SIGKILL); }
+// Killed the moment it opens the next file for writing: called at a part's last report, this
+// ends the process between two parts, after the part has been closed.
+void KillAtNextPartOpen() {
+  const sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_WRONLY | O_RDWR, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), const_cast<sock_filter*>(filter)};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    _exit(3);
+  }
+}
 // From here on every write of the current part fails, as on a full disk.
 void FillDisk() {
   const rlimit limit{1, 1};
@@ -141,20 +165,14 @@ TEST_F(DatabaseSaveFaults, AKilledSaveIsNeverLoadedAsAMix) {
   }
 }
 
-TEST_F(DatabaseSaveFaults, KilledAtAnyMomentTheNextLoadIsWholeOrNothing) {
-  std::mt19937 random(7);
-  for (int attempt = 0; attempt < 12; ++attempt) {
-    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random));
-    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " µs");
-    const pid_t child = fork();
-    if (child == 0) {
-      MakeDatabase(2);
-      _exit(Save() ? 0 : 1);
-    }
-    std::this_thread::sleep_for(delay);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+// Part k's last report comes just before it is closed (reports 2, 4 and 6 end parts 0 … 2), so
+// the process dies with parts 0 … k new and whole, after them only what the save left of the
+// old database.
+TEST_F(DatabaseSaveFaults, AKilledSaveIsNeverLoadedAsAMixEvenBetweenParts) {
+  for (int report : {2, 4, 6}) {
+    SCOPED_TRACE("killed after the part ending at report " + std::to_string(report));
+    const int status = SaveInChild(report, &KillAtNextPartOpen);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS);
     ExpectNoMixLoads(Load());
     MakeDatabase(1);
     ASSERT_TRUE(Save());

@@ -1,12 +1,15 @@
-// Helpers of the fault, soak and load tests: a speech-like signal, the run's size, and the
-// process's resident memory.
+// Helpers of the fault, soak and load tests: a speech-like signal, the run's size, the
+// process's resident memory and its live threads.
 #pragma once
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,5 +49,20 @@ inline constexpr bool kResidentSizeMeaningful = false;
 #else
 inline constexpr bool kResidentSizeMeaningful = true;
 #endif
+
+// Live threads of this process. A thread that has ended leaves the count at once, even before
+// anyone joins it.
+inline int32_t ThreadCount() {
+  int32_t count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) count += task.exists() ? 1 : 0;
+  return count;
+}
+
+// A real-time run only ends at its threads' next checks after mb_sub_004, and through the
+// exports nothing but the next start waits for them. Waits until the process is back to
+// `threads`, so that the next operation (or the process's end) does not meet the run's last block.
+inline void WaitForThreads(int32_t threads) {
+  while (ThreadCount() > threads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 }  // namespace mb::test

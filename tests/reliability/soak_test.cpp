@@ -2,8 +2,6 @@
 // and many start/stop cycles. Nothing may hang, the store holds exactly what was played, and
 // memory stays flat. Reduced sizes unless MB_SOAK=full.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,18 +32,6 @@ void WaitUntil(const std::function<bool()>& condition) {
   while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// After a stop, waits until neither the store nor the device moves any more.
-void WaitUntilSettled() {
-  int32_t stable = 0;
-  int64_t last = -1;
-  while (stable < 5) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int64_t now = RealTimeReplayLength.load() + va::PlayedSampleCount();
-    stable = now == last ? stable + 1 : 0;
-    last = now;
-  }
-}
-
 class Soak : public testing::Test {
  protected:
   // A small database built by the engine from a speech-like voice, so blocks are not silent.
@@ -56,6 +42,11 @@ class Soak : public testing::Test {
     TVSampleCount = static_cast<int32_t>(voice.size());
     mb_sub_050();
     ASSERT_TRUE(mb_sub_046(true, true));
+  }
+  // Stops the pipeline and waits for its threads to end.
+  static void Stop() {
+    mb_sub_004();
+    MB_RealTime_Join();
   }
 
   void ExpectFlat(int64_t warm, const char* what) {
@@ -92,8 +83,7 @@ TEST_F(Soak, ARealTimeRunStoresExactlyTheBlocksPlayed) {
   mb_sub_010(50);
   mb_sub_003(false);
   WaitUntil([&] { return va::PlayedSampleCount() >= blocks * kBlockSamples; });
-  mb_sub_004();
-  WaitUntilSettled();
+  Stop();
 
   const std::vector<int16_t> played = va::Played();
   const int64_t stored = RealTimeReplayLength.load();
@@ -134,41 +124,34 @@ TEST_F(Soak, StartAndStopManyTimesWithoutHangOrGrowth) {
   }
   mb_sub_003(false);
   WaitUntil([] { return mb_sub_080() >= 3 * kBlockSamples; });
-  mb_sub_004();
-  WaitUntilSettled();
+  Stop();
   ExpectFlat(warm, "after the start/stop cycles");
 }
 
 // The window's process ends with whatever threads still run: a real-time run that is still
-// ending, or still running, must not crash the exit. Disabled until the join at exit no longer
-// depends on the order in which the engine's static objects are destroyed (see the report of
-// the reliability work).
-TEST_F(Soak, DISABLED_TheProcessExitsCleanlyWhileARunEndsOrRuns) {
+// ending, or still running, must not crash the exit. Each case runs in a fresh process.
+TEST_F(Soak, TheProcessExitsCleanlyWhileARunEndsOrRuns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   va::Config config;
   config.pace = va::Pace::Immediate;
   config.keepPlayed = false;
-  va::Use(config);
   for (bool stopFirst : {true, false}) {
-    for (int32_t attempt = 0; attempt < 5; ++attempt) {
-      const pid_t child = fork();
-      if (child == 0) {
-        mb_sub_003(false);
-        WaitUntil([] { return mb_sub_080() > 0; });
-        if (stopFirst) mb_sub_004();
-        std::exit(0);
-      }
-      int status = 0;
-      waitpid(child, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << (stopFirst ? "stopped" : "running") << ", attempt " << attempt;
-    }
+    SCOPED_TRACE(stopFirst ? "stopped" : "running");
+    EXPECT_EXIT(
+        {
+          va::Use(config);
+          mb_sub_003(false);
+          WaitUntil([] { return mb_sub_080() > 0; });
+          if (stopFirst) mb_sub_004();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
   }
 }
 
 // The stop handler of the window returns to idle at once, so Translate can be pressed while
-// the processing thread still finishes its last block. Disabled until an operation waits for
-// the real-time threads of a stopped run (see the report of the reliability work).
-TEST_F(Soak, DISABLED_ATranslationRightAfterAStopIsNotDisturbedByTheLastBlock) {
+// the processing thread still finishes its last block.
+TEST_F(Soak, ATranslationRightAfterAStopIsNotDisturbedByTheLastBlock) {
   const std::vector<int16_t> source = test::Speechlike(20 * 2048 + 500, 15000);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   auto translate = [&] {
