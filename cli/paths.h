@@ -13,7 +13,8 @@ std::string DefaultDatabasePath();
 // Creates the folder that will hold `path`; false (with a reason) when it cannot.
 bool CreateParentFolder(const std::string& path, std::string& error);
 
-// A UTF-8 path as the UTF-16 the engine's exports take.
+// A path as the UTF-16 the engine's exports take; bytes that are not UTF-8 make it one the
+// engine refuses.
 std::u16string Utf16Path(const std::string& path);
 
 // A fresh folder under the system's temporary folder, removed with its contents at the end.

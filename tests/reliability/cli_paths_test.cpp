@@ -27,9 +27,7 @@ TEST(CliPaths, UnicodeNamesReachTheEngineUnchanged) {
   }
 }
 
-// Disabled until the tool refuses names it cannot hand over exactly (see the report of the
-// reliability work): today each of these opens a different file.
-TEST(CliPaths, DISABLED_ANameThatIsNotUtf8IsRefusedNeverChanged) {
+TEST(CliPaths, ANameThatIsNotUtf8IsRefusedNeverChanged) {
   for (const std::string name : {"caf\xe9.wav", "a\xc0\x80" "b.wav", "\xff.wav", "x\xe2\x82.wav",
                                  "\xed\xa0\x80.wav", "\xf8\x88\x80\x80\x80.wav"}) {
     const auto opened = NameTheEngineOpens(name);
