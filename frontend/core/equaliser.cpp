@@ -23,19 +23,29 @@ bool IsProfileNumber(int32_t profile) { return profile >= 1 && profile <= 3; }
 // The value after `key` (ASCII) at the start of a trimmed line. A line of at least
 // `minimumLength` characters is a candidate; if, trimmed, it has fewer characters than the key
 // the line is malformed (error set). Nothing when the line does not carry the key.
+// A piece of the file for a warning: at most 40 bytes, cut on a character boundary, so a huge
+// line never makes a huge box.
+std::string Quoted(std::string_view text) {
+  constexpr size_t kLongest = 40;
+  if (text.size() <= kLongest) return "'" + std::string(text) + "'";
+  size_t cut = kLongest;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "'" + std::string(text.substr(0, cut)) + "...'";
+}
+
 std::optional<std::string_view> ValueAfterKey(std::string_view line, std::string_view key, size_t minimumLength,
                                               std::string& error) {
   if (CharacterCount(line) < minimumLength) return std::nullopt;
   const std::string_view trimmed = Trim(line);
   if (CharacterCount(trimmed) < key.size()) {
-    error = "line too short: '" + std::string(line) + "'";
+    error = "line too short: " + Quoted(line);
     return std::nullopt;
   }
   if (trimmed.substr(0, key.size()) != key) return std::nullopt;
   return trimmed.substr(key.size());
 }
 
-std::string NotAnInteger(std::string_view value) { return "not an integer: '" + std::string(Trim(value)) + "'"; }
+std::string NotAnInteger(std::string_view value) { return "not an integer: " + Quoted(Trim(value)); }
 
 }  // namespace
 

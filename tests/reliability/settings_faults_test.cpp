@@ -152,8 +152,7 @@ TEST_F(SettingsFaults, AProfileKeepsTheSlidersSetBeforeWhatDoesNotParse) {
 
 // A warning is read by a person in a message box: it names the bad value or line, but a
 // megabyte of it makes a box no one can read and the toolkit takes long to lay out.
-// Disabled until the warnings quote a bounded piece of the file.
-TEST_F(SettingsFaults, DISABLED_WarningsQuoteOnlyAShortPieceOfAHugeLine) {
+TEST_F(SettingsFaults, WarningsQuoteOnlyAShortPieceOfAHugeLine) {
   constexpr size_t kLongestBoxText = 300;
   const std::string hugeNumber(kMegabyte, '9');
   const std::string hugeBlank = std::string(kMegabyte, ' ') + "x";
