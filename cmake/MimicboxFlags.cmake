@@ -1,5 +1,5 @@
 # Compile flags shared by every target. The engine's results are reproduced bit for bit,
-# so floating-point contraction stays off and -ffast-math is never used.
+# so floating-point contraction stays off and no fast-math option is ever used.
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
 endif()

@@ -9,17 +9,11 @@
 #include "engine/synthesis/low_pass.h"
 #include "tests/analysis/oracle/filter_oracle.h"
 #include "tests/analysis/signals.h"
+#include "tests/analysis/simd_levels.h"
 
 namespace mb {
 namespace {
 
-std::vector<SimdLevel> Levels() {
-  std::vector<SimdLevel> levels;
-  for (SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAVX2, SimdLevel::kAVX512}) {
-    if (level <= MB_SupportedSimdLevel()) levels.push_back(level);
-  }
-  return levels;
-}
 
 void IgnoreProgress(int32_t, int32_t) {}
 
@@ -34,7 +28,7 @@ TEST_F(FilterKernels, HighPassEqualsTheReference) {
     for (int32_t cutoff : {50, 5600, 1000, 12000}) {
       std::vector<int16_t> expected(kCount);
       oracle::HighPass(signal.samples.data(), kCount, expected.data(), cutoff);
-      for (SimdLevel level : Levels()) {
+      for (SimdLevel level : test::SupportedLevels()) {
         MB_SetSimdLevelForTesting(level);
         for (MB_HighPassProgress progress : {MB_HighPassProgress{nullptr}, &IgnoreProgress}) {
           std::vector<int16_t> actual(kCount, 1);
@@ -52,7 +46,7 @@ TEST_F(FilterKernels, LowPassEqualsTheReference) {
     for (const test::Signal& signal : test::ComparisonSignals(count)) {
       std::vector<int16_t> expected(count);
       oracle::LowPass(signal.samples.data(), count, expected.data());
-      for (SimdLevel level : Levels()) {
+      for (SimdLevel level : test::SupportedLevels()) {
         MB_SetSimdLevelForTesting(level);
         std::vector<int16_t> actual(count, 1);
         MB_TV_LowPass(signal.samples.data(), count, actual.data());

@@ -9,17 +9,11 @@
 #include "engine/analysis/simd_level.h"
 #include "tests/analysis/oracle/frame_oracle.h"
 #include "tests/analysis/signals.h"
+#include "tests/analysis/simd_levels.h"
 
 namespace mb {
 namespace {
 
-std::vector<SimdLevel> Levels() {
-  std::vector<SimdLevel> levels;
-  for (SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAVX2, SimdLevel::kAVX512}) {
-    if (level <= MB_SupportedSimdLevel()) levels.push_back(level);
-  }
-  return levels;
-}
 
 class FrameKernel : public ::testing::Test {
  protected:
@@ -33,7 +27,7 @@ class FrameKernel : public ::testing::Test {
     for (auto [start, available] : frames) {
       SpectrumRecord expected{};
       oracle::GetFrameBands(signal.samples.data() + start, available, expected, 1, *reference);
-      for (SimdLevel level : Levels()) {
+      for (SimdLevel level : test::SupportedLevels()) {
         MB_SetSimdLevelForTesting(level);
         SpectrumRecord actual{};
         MB_GetFrameBands(signal.samples.data() + start, available, actual, 1, *work);

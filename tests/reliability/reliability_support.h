@@ -2,8 +2,10 @@
 // process's resident memory and its live threads.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +15,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/core/engine_state.h"
+#include "mimicbox/mb_engine.h"
 
 namespace mb::test {
 
@@ -63,6 +68,17 @@ inline int32_t ThreadCount() {
 // `threads`, so that the next operation (or the process's end) does not meet the run's last block.
 inline void WaitForThreads(int32_t threads) {
   while (ThreadCount() > threads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A small database built by the engine from three seconds of speech-like voice, so translated
+// blocks are not silent.
+inline void BuildSmallDatabase() {
+  mb_sub_001(nullptr, nullptr);
+  const std::vector<int16_t> voice = Speechlike(3 * 44100);
+  std::copy(voice.begin(), voice.end(), TVSamples);
+  TVSampleCount = static_cast<int32_t>(voice.size());
+  mb_sub_050();
+  ASSERT_TRUE(mb_sub_046(true, true));
 }
 
 }  // namespace mb::test

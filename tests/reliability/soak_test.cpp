@@ -34,15 +34,7 @@ void WaitUntil(const std::function<bool()>& condition) {
 
 class Soak : public testing::Test {
  protected:
-  // A small database built by the engine from a speech-like voice, so blocks are not silent.
-  static void SetUpTestSuite() {
-    mb_sub_001(nullptr, nullptr);
-    const std::vector<int16_t> voice = test::Speechlike(3 * 44100);
-    std::copy(voice.begin(), voice.end(), TVSamples);
-    TVSampleCount = static_cast<int32_t>(voice.size());
-    mb_sub_050();
-    ASSERT_TRUE(mb_sub_046(true, true));
-  }
+  static void SetUpTestSuite() { test::BuildSmallDatabase(); }
   // Stops the pipeline and waits for its threads to end.
   static void Stop() {
     mb_sub_004();

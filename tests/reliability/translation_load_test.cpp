@@ -23,15 +23,7 @@ constexpr int64_t kResidentTolerance = 24 << 20;
 
 class Load : public testing::Test {
  protected:
-  // A small database built by the engine from a speech-like voice.
-  static void SetUpTestSuite() {
-    mb_sub_001(nullptr, nullptr);
-    const std::vector<int16_t> voice = test::Speechlike(3 * 44100);
-    std::copy(voice.begin(), voice.end(), TVSamples);
-    TVSampleCount = static_cast<int32_t>(voice.size());
-    mb_sub_050();
-    ASSERT_TRUE(mb_sub_046(true, true));
-  }
+  static void SetUpTestSuite() { test::BuildSmallDatabase(); }
 };
 
 TEST_F(Load, TranslationsInARowWhileTheSettingsKeepChanging) {
