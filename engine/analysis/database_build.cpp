@@ -13,6 +13,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/high_pass.h"
 #include "engine/synthesis/low_pass.h"
+#include "mimicbox/mb_reports.h"
 
 namespace mb {
 
@@ -21,7 +22,7 @@ namespace {
 constexpr int32_t kRecordStep = 96;
 constexpr int32_t kSecondFrameDelay = 512;
 constexpr int32_t kFragmentLength = 2560;
-constexpr char kTag[] = "MB_TV_GetSpectra_THREAD_PROC";
+constexpr char kTag[] = MB_TAG_TV_GET_SPECTRA;
 
 TVWorkerParams workerParams[kAnalysisWorkers];
 // Next free record index: claimed under recordLock; worker 0 also reads it without the lock
@@ -150,7 +151,7 @@ bool MB_TV_BuildDatabase(bool a, bool b) {
   MB_NormaliseLevel(TVSamples, TVSampleCount, 1024);
   MB_TV_Shape(a, b);
   if (!MB_TV_GetSpectra()) return false;
-  MB_ReportProgress(100, 100, "MB_TV_HighPass_ProgressCallBackProc");
+  MB_ReportProgress(100, 100, MB_TAG_TV_HIGH_PASS);
   MB_TV_LowPass(TVSamples, TVSampleCount, TVFilteredSamples);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/files/file_handle.h"
 #include "engine/synthesis/low_pass.h"
+#include "mimicbox/mb_reports.h"
 
 namespace mb {
 
@@ -18,8 +19,8 @@ constexpr int32_t kParts = 4;
 constexpr int32_t kFillerWords = 1024;
 constexpr int32_t kChunkRecords = 1024;
 constexpr char16_t kMagic[6] = {u'M', u'B', u'T', u'V', u'0', u'C'};
-constexpr char kWriteTag[] = "MB_TV_WriteMBTVFile";
-constexpr char kReadTag[] = "MB_TV_ReadMBTVFile";
+constexpr char kWriteTag[] = MB_TAG_TV_WRITE_FILE;
+constexpr char kReadTag[] = MB_TAG_TV_READ_FILE;
 
 std::string PartName(const std::string& base, int32_t k) { return base + "." + std::to_string(k); }
 
@@ -169,7 +170,7 @@ bool MB_TV_LoadDatabase(const std::string& base) {
   if (int64_t{kParts} * S > kTVCapacity || int64_t{kParts} * R > kTVSpectraCapacity) return false;
   TVSampleCount = kParts * S;
   TVSpectraCount = kParts * R;
-  MB_ReportProgress(100, 100, "MB_TV_HighPass_ProgressCallBackProc");
+  MB_ReportProgress(100, 100, MB_TAG_TV_HIGH_PASS);
   MB_TV_LowPass(TVSamples, TVSampleCount, TVFilteredSamples);
   return true;
 }

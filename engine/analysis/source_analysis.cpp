@@ -6,12 +6,13 @@
 #include "engine/analysis/level.h"
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
+#include "mimicbox/mb_reports.h"
 
 namespace mb {
 
 namespace {
 constexpr int32_t kSVMinimumPeak = 5000;
-constexpr char kTag[] = "MB_SV_GetSpectra";
+constexpr char kTag[] = MB_TAG_SV_GET_SPECTRA;
 }  // namespace
 
 void MB_SV_GetSpectra(const int16_t* samples, int32_t n, SpectrumRecord* records, int32_t& count) {

@@ -8,6 +8,7 @@
 #include "engine/audio/devices.h"
 #include "engine/core/engine_state.h"
 #include "engine/files/voice_files.h"
+#include "mimicbox/mb_reports.h"
 
 namespace mb {
 
@@ -25,7 +26,7 @@ void MeterBlock(const int16_t* block) {
     if (++VolumeSampleCounter >= kMeterSamples) {
       VolumeSampleCounter = 0;
       char text[32];
-      std::snprintf(text, sizeof text, "Volume: %d", VolumePeak * 100 / kMeterFullScale);
+      std::snprintf(text, sizeof text, MB_MESSAGE_VOLUME_FORMAT, VolumePeak * 100 / kMeterFullScale);
       VolumePeak = 0;
       MB_ReportMessage(text);
     }
@@ -77,7 +78,7 @@ void PlayOperation(const int16_t* samples, int32_t count, std::atomic<bool>& sto
 }  // namespace
 
 int32_t MB_SV_Record(int16_t* destination, int32_t capacity) {
-  const int32_t recorded = RecordBlocks(destination, capacity, SVRecordStop, "MB_SV_Record", true);
+  const int32_t recorded = RecordBlocks(destination, capacity, SVRecordStop, MB_TAG_SV_RECORD, true);
   // Lead-in silence, after the meter has seen those samples.
   const int32_t total = RecordedSampleTotal;
   if (total < kLeadInSamples) {
@@ -89,7 +90,7 @@ int32_t MB_SV_Record(int16_t* destination, int32_t capacity) {
 }
 
 int32_t MB_FV_Play(const int16_t* samples, int32_t count) {
-  return PlayBlocks(samples, count, FVPlayStop, "MB_FV_Play");
+  return PlayBlocks(samples, count, FVPlayStop, MB_TAG_FV_PLAY);
 }
 
 void MB_SV_RecordSourceVoice() {
@@ -103,22 +104,22 @@ void MB_SV_RecordSourceVoice() {
 void MB_TV_Record() {
   std::fill_n(TVSamples, kTVUsable, int16_t{0});
   MB_OpenCapture();
-  TVSampleCount = RecordBlocks(TVSamples, kTVUsable, TVRecordStop, "MB_TV_Record", false);
+  TVSampleCount = RecordBlocks(TVSamples, kTVUsable, TVRecordStop, MB_TAG_TV_RECORD, false);
   MB_CloseCapture();
 }
 
-void MB_SV_Play() { PlayOperation(SVSamples, SVSampleCount, SVPlayStop, "MB_SV_Play"); }
-void MB_TV_Play() { PlayOperation(TVSamples, TVSampleCount, TVPlayStop, "MB_TV_Play"); }
-void MB_FV_PlayFinalVoice() { PlayOperation(FVSamples, FVSampleCount, FVPlayStop, "MB_FV_Play"); }
+void MB_SV_Play() { PlayOperation(SVSamples, SVSampleCount, SVPlayStop, MB_TAG_SV_PLAY); }
+void MB_TV_Play() { PlayOperation(TVSamples, TVSampleCount, TVPlayStop, MB_TAG_TV_PLAY); }
+void MB_FV_PlayFinalVoice() { PlayOperation(FVSamples, FVSampleCount, FVPlayStop, MB_TAG_FV_PLAY); }
 
 void MB_FV_PlayRealTimeReplay() {
-  PlayOperation(RealTimeReplay, RealTimeReplayLength.load(), FVPlayStop, "MB_FV_Play");
+  PlayOperation(RealTimeReplay, RealTimeReplayLength.load(), FVPlayStop, MB_TAG_FV_PLAY);
 }
 
 bool MB_FV_PlayFile(const std::string& path) {
   int32_t count = 0;
   if (!MB_FV_ReadMBFVFile(FVFileSamples, count, kFVFileCapacity, path)) return false;
-  PlayOperation(FVFileSamples, count, FVPlayStop, "MB_FV_Play");
+  PlayOperation(FVFileSamples, count, FVPlayStop, MB_TAG_FV_PLAY);
   return true;
 }
 

@@ -4,30 +4,33 @@
 
 #include <cstdint>
 
+#include "mimicbox/mb_limits.h"
+
 namespace mb {
 
-constexpr int32_t kSampleRate = 44100;
-constexpr int32_t kBlockSamples = 16384;          // device buffers, recording, playing, real time
+constexpr int32_t kSampleRate = MB_SAMPLE_RATE;
+constexpr int32_t kBlockSamples = MB_BLOCK_SAMPLES;         // device buffers, recording, playing, real time
 constexpr int32_t kBlockBytes = kBlockSamples * 2;
 
 // Voice sample buffers: capacity, and the part the engine's own operations fill
 // (the rest is a margin).
-constexpr int32_t kTVCapacity = 25'605'000;
-constexpr int32_t kTVUsable = 25'600'000;
-constexpr int32_t kSVCapacity = 5'125'000;
-constexpr int32_t kSVUsable = 5'120'000;
-constexpr int32_t kFVCapacity = 5'125'000;
-constexpr int32_t kFVUsable = 5'120'000;
-constexpr int32_t kFVFileCapacity = 5'120'000;
+constexpr int32_t kTVCapacity = MB_TV_CAPACITY;
+constexpr int32_t kTVUsable = MB_TV_USABLE;
+constexpr int32_t kTVReadLimit = MB_TV_READ_LIMIT;  // what mb_sub_093 reads
+constexpr int32_t kSVCapacity = MB_VOICE_CAPACITY;
+constexpr int32_t kSVUsable = MB_VOICE_USABLE;
+constexpr int32_t kFVCapacity = MB_VOICE_CAPACITY;
+constexpr int32_t kFVUsable = MB_VOICE_USABLE;
+constexpr int32_t kFVFileCapacity = MB_FV_FILE_CAPACITY;
 
 // Spectrum stores, in records.
-constexpr int32_t kTVSpectraCapacity = 266'666;
+constexpr int32_t kTVSpectraCapacity = MB_TV_SPECTRA_CAPACITY;
 constexpr int32_t kSVSpectraCapacity = 5'000;
 
 // Real time: the 30-minute replay store, the mix-in ring and the block buffers
 // (one block used, the rest a margin).
-constexpr int32_t kRealTimeReplayCapacity = 79'385'000;
-constexpr int32_t kMixRingCapacity = 1'323'000;
+constexpr int32_t kRealTimeReplayCapacity = MB_REAL_TIME_REPLAY_CAPACITY;
+constexpr int32_t kMixRingCapacity = MB_MIX_RING_CAPACITY;
 constexpr int32_t kRealTimeBlockCapacity = kBlockSamples + 5000;
 
 // Every value the signal code stores back into a sample is clamped to this range.

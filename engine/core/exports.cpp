@@ -18,8 +18,6 @@ using namespace mb;
 
 namespace {
 
-constexpr int32_t kTVReadLimit = 25'598'976;
-
 // Runs a path operation when the engine is usable and the path is valid UTF-16.
 template <typename Operation>
 bool WithPath(const char16_t* path, Operation operation) {

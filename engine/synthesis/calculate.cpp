@@ -10,6 +10,7 @@
 #include "engine/synthesis/high_pass.h"
 #include "engine/synthesis/match_context.h"
 #include "engine/synthesis/synthesis_workers.h"
+#include "mimicbox/mb_reports.h"
 
 namespace mb {
 
@@ -21,7 +22,7 @@ constexpr int32_t kHighBandCutoff = 5600;
 constexpr int32_t kScratchSamples = 5'127'000;
 constexpr int32_t kSilentHighBandSamples = 5'122'000;
 constexpr int32_t kSourceMinimumPeak = 5000;
-constexpr const char* kProgressTag = "MB_FV_Calculate";
+constexpr const char* kProgressTag = MB_TAG_FV_CALCULATE;
 
 int16_t PaddedSource[kScratchSamples];
 int16_t SourceHighBand[kScratchSamples];
@@ -116,9 +117,9 @@ void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* rec
     double best;
     int32_t f;
     ChooseBest(best, f);
-    if (best < 1.0) MB_ReportMessage("ambiguity (maybe error value overflow) !");
+    if (best < 1.0) MB_ReportMessage(MB_MESSAGE_AMBIGUITY);
     if (f < 0 || f >= recordCount) {
-      MB_ReportMessage("no spectrum found !");
+      MB_ReportMessage(MB_MESSAGE_NO_SPECTRUM);
     } else {
       AppendMatch(f, context.sourceOffset, L, output, outputLength);
     }

@@ -8,6 +8,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/filter_kernels.h"
 #include "engine/synthesis/split_work.h"
+#include "mimicbox/mb_reports.h"
 
 namespace mb {
 
@@ -57,11 +58,11 @@ int16_t SVHighPassScratch[kSVCapacity];
 int16_t TVHighPassScratch[kTVCapacity];
 
 void MB_SV_HighPass_ProgressCallBackProc(int32_t done, int32_t total) {
-  MB_ReportProgress(done, total, "MB_SV_HighPass_ProgressCallBackProc");
+  MB_ReportProgress(done, total, MB_TAG_SV_HIGH_PASS);
 }
 
 void MB_TV_HighPass_ProgressCallBackProc(int32_t done, int32_t total) {
-  MB_ReportProgress(done, total, "MB_TV_HighPass_ProgressCallBackProc");
+  MB_ReportProgress(done, total, MB_TAG_TV_HIGH_PASS);
 }
 
 void FilterInPlace(int16_t* voice, int32_t length, int16_t* scratch, MB_HighPassProgress progress) {

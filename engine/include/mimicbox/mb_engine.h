@@ -5,7 +5,8 @@
  * crosses this boundary. Call mb_sub_001 once before anything else. Operations are not
  * re-entrant and only one may run at a time; stop requests, setters and queries may be
  * called from any thread while an operation runs. Paths are NUL-terminated UTF-16; a path
- * that is not valid UTF-16 makes its operation fail. bool is the one-byte C bool. */
+ * that is not valid UTF-16 makes its operation fail. bool is the one-byte C bool.
+ * The progress tags and message texts are in mb_reports.h, the sizes in mb_limits.h. */
 #ifndef MIMICBOX_MB_ENGINE_H
 #define MIMICBOX_MB_ENGINE_H
 
@@ -38,7 +39,7 @@ MB_EXPORT bool mb_sub_002(const char16_t *path, const char16_t *unused);
 MB_EXPORT void mb_sub_003(bool wait);
 MB_EXPORT void mb_sub_004(void);
 MB_EXPORT bool mb_sub_005(void);
-/* Read a source-voice file (MBSV02); `text` must hold 1024 code units. */
+/* Read a source-voice file (MBSV02); `text` must hold MB_TEXT_CAPACITY code units. */
 MB_EXPORT bool mb_sub_006(const char16_t *path, char16_t *text);
 MB_EXPORT void mb_sub_007(void); /* high-pass the source voice at 50 Hz */
 MB_EXPORT void mb_sub_008(void); /* level the source voice (minimum peak 5000) */

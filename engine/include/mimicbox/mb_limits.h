@@ -1,0 +1,31 @@
+/* The sizes that cross the engine's C boundary (mb_engine.h): the sound format, the block, and
+ * how many samples each export takes or holds. The engine's buffers are reserved with these
+ * capacities for the life of the process; an operation never goes beyond them. */
+#ifndef MIMICBOX_MB_LIMITS_H
+#define MIMICBOX_MB_LIMITS_H
+
+/* Every sample is signed 16-bit mono at this rate. */
+#define MB_SAMPLE_RATE 44100
+/* The unit of devices, recording, playing and real time (0.3715 s). */
+#define MB_BLOCK_SAMPLES 16384
+
+/* The source voice and the final voice: buffer capacity, and the part the engine's own
+ * operations fill (a translation takes and writes at most MB_VOICE_USABLE samples). */
+#define MB_VOICE_CAPACITY 5125000
+#define MB_VOICE_USABLE 5120000
+/* A final-voice file loaded only to be played (mb_sub_057). */
+#define MB_FV_FILE_CAPACITY 5120000
+/* The target voice: buffer capacity, the part recording fills, and what mb_sub_093 reads. */
+#define MB_TV_CAPACITY 25605000
+#define MB_TV_USABLE 25600000
+#define MB_TV_READ_LIMIT 25598976
+/* Records of the target-voice database. */
+#define MB_TV_SPECTRA_CAPACITY 266666
+/* The real-time output store (30 minutes) and the mix-in ring (30 s, mb_sub_081). */
+#define MB_REAL_TIME_REPLAY_CAPACITY 79385000
+#define MB_MIX_RING_CAPACITY 1323000
+/* UTF-16 code units of a path buffer, and of the text buffer of mb_sub_006. */
+#define MB_PATH_CAPACITY 1024
+#define MB_TEXT_CAPACITY 1024
+
+#endif

@@ -1,0 +1,39 @@
+/* What the engine reports through its two callbacks (mb_engine.h): the progress tags and the
+ * message texts. Part of the C boundary, like the exports.
+ *
+ * Progress: each call gives (done, total, tag); the tag is one of the constants below, of
+ * static lifetime, and names the routine that reports. A front end shows done * 100 / total
+ * (total below 1 counts as 1); real-time reports carry total 0. The two high-pass tags and
+ * MB_TAG_SV_GET_SPECTRA report sample indices or short phases rather than a useful percentage,
+ * and a database build or load ends with (100, 100, MB_TAG_TV_HIGH_PASS).
+ *
+ * Messages: one text per call, valid only during the call. */
+#ifndef MIMICBOX_MB_REPORTS_H
+#define MIMICBOX_MB_REPORTS_H
+
+/* Recording and playing, once per 16384-sample block: done = samples before the block. */
+#define MB_TAG_SV_RECORD "MB_SV_Record"
+#define MB_TAG_TV_RECORD "MB_TV_Record"
+#define MB_TAG_SV_PLAY "MB_SV_Play"
+#define MB_TAG_TV_PLAY "MB_TV_Play"
+#define MB_TAG_FV_PLAY "MB_FV_Play"
+/* High-pass filters of the source and target voice: sample index of sample count - 1. */
+#define MB_TAG_SV_HIGH_PASS "MB_SV_HighPass_ProgressCallBackProc"
+#define MB_TAG_TV_HIGH_PASS "MB_TV_HighPass_ProgressCallBackProc"
+/* Whole percentages (total 100) whenever the percentage rises. */
+#define MB_TAG_SV_GET_SPECTRA "MB_SV_GetSpectra"
+#define MB_TAG_TV_GET_SPECTRA "MB_TV_GetSpectra_THREAD_PROC"
+#define MB_TAG_FV_CALCULATE "MB_FV_Calculate"
+/* Database parts, per 1024 records and at the end of each of the four parts. */
+#define MB_TAG_TV_WRITE_FILE "MB_TV_WriteMBTVFile"
+#define MB_TAG_TV_READ_FILE "MB_TV_ReadMBTVFile"
+
+/* The recording level, every 4096 recorded samples: the prefix, then the level in percent of
+ * a peak of 12288 (so up to 266). */
+#define MB_MESSAGE_VOLUME_PREFIX "Volume: "
+#define MB_MESSAGE_VOLUME_FORMAT "Volume: %d"
+/* The calculation's warnings: a distance below 1.0, and a record that matched nothing. */
+#define MB_MESSAGE_AMBIGUITY "ambiguity (maybe error value overflow) !"
+#define MB_MESSAGE_NO_SPECTRUM "no spectrum found !"
+
+#endif
