@@ -80,14 +80,16 @@ TEST_F(DatabaseInfoTest, ADamagedPartIsNamedAndAgreesWithTheEngine) {
       {"empty file", 0, [](Bytes& b) { b.clear(); }, false},
       {"cut inside the sample count", 1, [](Bytes& b) { b.resize(MB_TV_FILE_SAMPLE_COUNT_OFFSET + 2); }, false},
       {"cut before the mean level", 3, [&](Bytes& b) { b.resize(MB_TV_FILE_MEAN_LEVEL_OFFSET(samples)); }, false},
-      {"cut before the record count", 3, [&](Bytes& b) { b.resize(MB_TV_FILE_RECORD_COUNT_OFFSET(samples) + 3); }, false},
+      {"cut inside the record count", 3,
+       [&](Bytes& b) { b.resize(MB_TV_FILE_RECORD_COUNT_OFFSET(samples) + 3); }, false},
       {"cut inside the records", 3, [](Bytes& b) { b.pop_back(); }, false},
       {"fifth magic unit not '0'", 0, [](Bytes& b) { b[8] = '1'; }, false},
       {"not a part at all", 1, [](Bytes& b) { b.assign(4000, 'x'); }, false},
       {"negative sample count", 1, [&](Bytes& b) { put(b, MB_TV_FILE_SAMPLE_COUNT_OFFSET, int32_t{-1}); }, false},
       {"extra-word count above 1024", 2,
        [&](Bytes& b) { put(b, MB_TV_FILE_SAMPLES_OFFSET + 2 * samples, int32_t{1025}); }, false},
-      {"a filler word changed", 2, [&](Bytes& b) { b[MB_TV_FILE_SAMPLES_OFFSET + 2 * samples + 4 + 100] ^= 0xFF; }, true},
+      {"a filler word changed", 2,
+       [&](Bytes& b) { b[MB_TV_FILE_SAMPLES_OFFSET + 2 * samples + 4 + 100] ^= 0xFF; }, true},
       {"bytes after the records", 1, [](Bytes& b) { b.resize(b.size() + 10, 7); }, true},
   };
   for (const Case& c : cases) {

@@ -49,7 +49,8 @@ class VoiceTransfer : public testing::Test {
 };
 
 TEST_F(VoiceTransfer, TheSourceVoiceComesBackExactly) {
-  for (const size_t count : {size_t{0}, size_t{1}, size_t{2048}, size_t{MB_SAMPLE_RATE + 7}, size_t{MB_VOICE_CAPACITY}}) {
+  for (const size_t count :
+       {size_t{0}, size_t{1}, size_t{2048}, size_t{MB_SAMPLE_RATE + 7}, size_t{MB_VOICE_CAPACITY}}) {
     SCOPED_TRACE(count);
     const std::vector<int16_t> samples = Samples(count, static_cast<uint32_t>(count));
     ASSERT_TRUE(HandSourceVoiceToEngine(samples));
@@ -100,7 +101,8 @@ TEST_F(VoiceTransfer, WavFilesReadBackExactlyAndRefusedNamesAreNotWritten) {
     EXPECT_EQ(samples, before) << "the caller's samples are never touched";
     std::vector<int16_t> read(samples.size());
     int32_t count = 0;
-    ASSERT_TRUE(mb_sub_091(read.data(), &count, test::U16(dir_.File(name)).c_str(), static_cast<int32_t>(read.size())));
+    ASSERT_TRUE(
+        mb_sub_091(read.data(), &count, test::U16(dir_.File(name)).c_str(), static_cast<int32_t>(read.size())));
     EXPECT_EQ(count, static_cast<int32_t>(samples.size()));
     EXPECT_EQ(read, samples);
   }
