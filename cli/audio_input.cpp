@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
+
+#include "cli/progress.h"
 
 namespace mb::cli {
 
@@ -19,12 +20,6 @@ using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 int16_t ToSample(float x) {
   return static_cast<int16_t>(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
-}
-
-std::string Seconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", seconds);
-  return text;
 }
 
 // Whole file as mono floats (channels averaged); false on a read error.

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "mimicbox/mb_limits.h"
+
 namespace mb::cli {
 
-constexpr int32_t kEngineRate = 44100;
+constexpr int32_t kEngineRate = MB_SAMPLE_RATE;
 
 enum class AudioReadStatus { kOk, kUnreadable, kTooLong, kFailed };
 
