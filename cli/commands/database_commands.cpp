@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/audio_input.h"
 #include "cli/command.h"
+#include "client/audio_file.h"
 #include "cli/options.h"
 #include "cli/paths.h"
 #include "cli/progress.h"
@@ -73,9 +73,9 @@ bool LoadDatabase(const std::string& base) {
 
 // Reads the target voice, builds the database and stores it at `base`.
 bool BuildDatabase(const std::string& voice, const std::string& base, std::string& error) {
-  AudioInput input;
-  const AudioReadStatus status = ReadAudioFile(voice, kVoiceLimit + kEngineRate * 600, input, error);
-  if (status != AudioReadStatus::kOk) return false;
+  client::AudioInput input;
+  const client::AudioReadStatus status = client::ReadAudioFile(voice, kVoiceLimit + client::kEngineRate * 600, input, error);
+  if (status != client::AudioReadStatus::kOk) return false;
   if (input.samples.size() > static_cast<size_t>(kVoiceLimit)) input.samples.resize(kVoiceLimit);
   if (!client::HandTargetVoiceToEngine(input.samples)) {
     error = "cannot hand the target voice " + voice + " to the engine";
@@ -168,8 +168,8 @@ int RunTranslate(const Arguments& args) {
   if (!DatabaseBase(options, base, error) || !EngineTakesName(base, error) || !EngineTakesName(out, error))
     return Failure("translate", error);
 
-  AudioInput input;
-  if (ReadAudioFile(in, kSourceLimit, input, error) != AudioReadStatus::kOk)
+  client::AudioInput input;
+  if (client::ReadAudioFile(in, kSourceLimit, input, error) != client::AudioReadStatus::kOk)
     return Failure("translate", error);
   if (input.samples.size() < 2048)
     return Failure("translate", in + " is shorter than 2048 samples (46 ms); nothing to translate");
@@ -202,7 +202,7 @@ int RunInfo(const Arguments& args) {
   }
   std::printf("database: %s\npresent:  yes\n", base.c_str());
   std::printf("samples:  %lld (%.1f s)\n", static_cast<long long>(info.samples),
-              static_cast<double>(info.samples) / kEngineRate);
+              static_cast<double>(info.samples) / client::kEngineRate);
   std::printf("records:  %lld\n", static_cast<long long>(info.records));
   std::printf("mean level: %d\n", info.meanLevel);
   for (int k = 0; k < MB_TV_FILE_PARTS; ++k)

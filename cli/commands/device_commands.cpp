@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/audio_input.h"
 #include "cli/command.h"
+#include "client/audio_file.h"
 #include "cli/options.h"
 #include "cli/paths.h"
 #include "cli/progress.h"
@@ -32,7 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kBlock = MB_BLOCK_SAMPLES;
-constexpr double kMaxRecordSeconds = static_cast<double>(MB_SV_RECORD_LIMIT) / kEngineRate;
+constexpr double kMaxRecordSeconds = static_cast<double>(MB_SV_RECORD_LIMIT) / client::kEngineRate;
 constexpr int32_t kPlayLimit = MB_TV_READ_LIMIT;  // samples the engine reads to play
 constexpr int kMeterWidth = 30;
 
@@ -244,12 +244,12 @@ int RunRecord(const Arguments& args) {
   if (!DeviceOption(options, "input", wave::Direction::Capture, device, problem, usage))
     return usage ? Usage("record", problem) : Failure("record", problem);
 
-  gRecordBlocks.store(static_cast<int64_t>(std::ceil(seconds * kEngineRate / kBlock)));
+  gRecordBlocks.store(static_cast<int64_t>(std::ceil(seconds * client::kEngineRate / kBlock)));
   mb_sub_001(OnMessage, OnProgress);
   mb_sub_061(device);
   CatchInterrupt();
   RunStoppable(mb_sub_030, mb_sub_031, [] {
-    ShowStatus(Meter() + "  " + Seconds(static_cast<double>(Captured() * kBlock) / kEngineRate));
+    ShowStatus(Meter() + "  " + Seconds(static_cast<double>(Captured() * kBlock) / client::kEngineRate));
     return false;
   });
   FinishProgress();
@@ -258,7 +258,7 @@ int RunRecord(const Arguments& args) {
   if (!samples) return Failure("record", "cannot take the recording from the engine");
   if (samples->empty()) return Failure("record", "nothing was recorded: the capture device gave no sound");
   if (!client::WriteWavFile(*samples, out)) return Failure("record", "cannot write " + out);
-  std::printf("recorded %s into %s\n", Seconds(static_cast<double>(samples->size()) / kEngineRate).c_str(),
+  std::printf("recorded %s into %s\n", Seconds(static_cast<double>(samples->size()) / client::kEngineRate).c_str(),
               out.c_str());
   return kExitOk;
 }
@@ -277,8 +277,8 @@ int RunPlay(const Arguments& args) {
     return usage ? Usage("play", problem) : Failure("play", problem);
 
   const std::string& file = options.positional()[0];
-  AudioInput input;
-  if (ReadAudioFile(file, kPlayLimit, input, problem) != AudioReadStatus::kOk) return Failure("play", problem);
+  client::AudioInput input;
+  if (client::ReadAudioFile(file, kPlayLimit, input, problem) != client::AudioReadStatus::kOk) return Failure("play", problem);
   if (input.samples.size() < static_cast<size_t>(kBlock))
     return Failure("play", file + " is shorter than one block (0.37 s): nothing to play");
   // The engine plays what it holds as its target voice.
@@ -293,8 +293,8 @@ int RunPlay(const Arguments& args) {
       std::lock_guard<std::mutex> guard(gDisplay.lock);
       played = gDisplay.playedBlocks;
     }
-    ShowStatus("playing " + Seconds(static_cast<double>(played * kBlock) / kEngineRate) + " of " +
-               Seconds(static_cast<double>(blocks * kBlock) / kEngineRate));
+    ShowStatus("playing " + Seconds(static_cast<double>(played * kBlock) / client::kEngineRate) + " of " +
+               Seconds(static_cast<double>(blocks * kBlock) / client::kEngineRate));
     return false;
   });
   FinishProgress();
@@ -355,7 +355,7 @@ int RunRealtime(const Arguments& args) {
     length = now;
   }
   FinishProgress();
-  std::printf("played %s\n", Seconds(static_cast<double>(mb_sub_080()) / kEngineRate).c_str());
+  std::printf("played %s\n", Seconds(static_cast<double>(mb_sub_080()) / client::kEngineRate).c_str());
   if (save) {
     if (!client::WithEnginePath(*save, mb_sub_077)) return Failure("realtime", "cannot write " + *save);
     std::printf("saved into %s\n", save->c_str());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/database_info.h"
+#include "client/database_space.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_engine.h"
 #include "mimicbox/mb_file_formats.h"
@@ -109,6 +110,27 @@ TEST_F(DatabaseInfoTest, ADamagedPartIsNamedAndAgreesWithTheEngine) {
     EXPECT_EQ(info.missingPart, c.present ? "" : Part(base, c.part));
     EXPECT_EQ(mb_sub_002(test::U16(base).c_str(), u""), c.present) << "the engine's load agrees";
   }
+}
+
+TEST_F(DatabaseInfoTest, TheSizeSaidBeforehandIsTheSizeWritten) {
+  uintmax_t written = 0;
+  for (int k = 0; k < MB_TV_FILE_PARTS; ++k) written += std::filesystem::file_size(Part(Base(), k));
+  EXPECT_EQ(DatabaseBytes(4 * MB_SAMPLE_RATE), static_cast<int64_t>(written));
+  // The default voice: about 693 MB, whatever longer recording it is cut from.
+  EXPECT_EQ(Megabytes(DatabaseBytes(MB_TV_READ_LIMIT)), "693 MB");
+  EXPECT_EQ(DatabaseBytes(int64_t{MB_TV_READ_LIMIT} * 2), DatabaseBytes(MB_TV_READ_LIMIT));
+  EXPECT_EQ(DatabaseBytes(0), MB_TV_FILE_PARTS * MB_TV_FILE_RECORDS_OFFSET(0));
+}
+
+TEST(DatabaseSpace, RoomIsCheckedOnTheDiskThatWillHoldTheFile) {
+  test::TempDir dir;
+  const std::string notYet = dir.File("new/folders/db");  // the nearest existing folder decides
+  std::string reason;
+  EXPECT_TRUE(HasRoomFor(notYet, 1, reason));
+  EXPECT_FALSE(HasRoomFor(notYet, int64_t{1} << 60, reason));
+  EXPECT_NE(reason.find("holding " + std::filesystem::path(notYet).parent_path().parent_path().parent_path().string() + " has"),
+            std::string::npos) << reason;
+  EXPECT_NE(reason.find(" MB free"), std::string::npos) << reason;
 }
 
 }  // namespace

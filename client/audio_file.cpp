@@ -1,15 +1,14 @@
-#include "cli/audio_input.h"
+#include "client/audio_file.h"
 
 #include <sndfile.h>
 #include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
-#include "cli/progress.h"
-
-namespace mb::cli {
+namespace mb::client {
 
 namespace {
 
@@ -17,6 +16,12 @@ struct SndFileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", s);
+  return text;
+}
 
 int16_t ToSample(float x) {
   return static_cast<int16_t>(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
@@ -110,4 +115,4 @@ AudioReadStatus ReadAudioFile(const std::string& path, int32_t maxSamples, Audio
   return AudioReadStatus::kOk;
 }
 
-}  // namespace mb::cli
+}  // namespace mb::client
