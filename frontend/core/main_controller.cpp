@@ -59,18 +59,26 @@ void MainController::timer1_Tick() {
   }
   if (auto status = state_.TakeChangedStatus()) view_.status = *status;
   if (state_.SystemLoadingFlag) return;
+  ApplyModeRow();
+  if (state_.FVMode == Idle) state_.SetIdle(kSlogan);
+}
+
+void MainController::ApplyModeRow() {
   const int32_t mode = state_.FVMode;
   const bool store = mode == Idle && engine_.RealTimeStoreLength() > 0;
   if (auto row = StateTableRow(mode, state_.SystemOnceRecordedFlag, state_.SystemOnceCalcFlag, store)) {
     view_.buttons = *row;
   }
-  if (mode == Idle) state_.SetIdle(kSlogan);
 }
 
-// The mode is set before the thread starts, so a second press within the same timer period
-// finds the operation already running and cannot start a second one.
+bool MainController::Busy() const { return state_.SystemLoadingFlag || state_.FVMode != Idle; }
+
+// The mode is set, and the buttons follow it, before the thread starts: a press on any button
+// before the next tick finds the operation running and cannot start a second one on the same
+// devices.
 void MainController::Start(void (*procedure)(const WorkerContext&), int32_t mode) {
   state_.FVMode = mode;
+  ApplyModeRow();
   starter_([this, procedure] { procedure(context_); });
 }
 
@@ -79,26 +87,26 @@ void MainController::button2_Click() {
     engine_.StopRecording();
     return;
   }
+  if (Busy()) return;
   engine_.ForgetSourceAnalysis();
   Start(SVRecordProc, Recording);
 }
 
 void MainController::button3_Click() {
-  const int32_t mode = state_.FVMode;
-  if (mode == Idle) {
+  if (state_.FVMode == Translating) {
+    engine_.StopTranslation();
+  } else if (!Busy()) {
     engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
     engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
     state_.FVCalcQuality = QualityNumber(view_.lists.comboBox2.SelectedText());
     Start(FVCalcProc, Translating);
-  } else if (mode == Translating) {
-    engine_.StopTranslation();
   }
 }
 
 void MainController::button5_Click() {
   if (state_.FVMode == PlayingResult) {
     engine_.StopPlaying();
-  } else {
+  } else if (!Busy()) {
     Start(FVPlayProc, PlayingResult);
   }
 }
@@ -106,7 +114,7 @@ void MainController::button5_Click() {
 void MainController::button8_Click() {
   if (state_.FVMode == ReplayingRealTime) {
     engine_.StopPlaying();
-  } else {
+  } else if (!Busy()) {
     Start(RealTimeRecordPlayProc, ReplayingRealTime);
   }
 }
@@ -115,14 +123,17 @@ void MainController::button1_Click() {
   if (engine_.RealTimeRunning()) {
     engine_.StopRealTime();
     state_.FVMode = Idle;
+    ApplyModeRow();
     return;
   }
+  if (Busy()) return;
   engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
   engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
   state_.FVRealTimeQuality = QualityNumber(view_.lists.comboBox1.SelectedText());
   engine_.SetQuality(state_.FVRealTimeQuality);
   engine_.StartRealTime();
   state_.FVMode = RealTime;
+  ApplyModeRow();
 }
 
 void MainController::Save(bool (Engine::*write)(const std::string&)) {

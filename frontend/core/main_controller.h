@@ -66,6 +66,10 @@ class MainController {
 
  private:
   void FillDeviceComboBoxes(const DeviceLister& devices);
+  // The state table's row of the current mode, into view().
+  void ApplyModeRow();
+  // The database is loading or an operation runs: nothing else may start.
+  bool Busy() const;
   void Start(void (*procedure)(const WorkerContext&), int32_t mode);
   void Save(bool (Engine::*write)(const std::string&));
   ChoiceList& List(ListId list);

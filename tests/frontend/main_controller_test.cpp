@@ -196,6 +196,42 @@ TEST_F(MainControllerTest, ASecondPressBeforeTheWorkerRunsStopsInsteadOfStarting
   pending.clear();
 }
 
+// Between a press and the next tick the other buttons still look enabled; a press on any of
+// them must not start a second operation on the same devices.
+TEST_F(MainControllerTest, WhileAnOperationRunsNoOtherButtonStartsOne) {
+  struct Press {
+    const char* name;
+    void (MainController::*click)();
+    int32_t mode;
+  } const presses[] = {
+      {"Record", &MainController::button2_Click, Recording},
+      {"Translate", &MainController::button3_Click, Translating},
+      {"Play", &MainController::button5_Click, PlayingResult},
+      {"Replay", &MainController::button8_Click, ReplayingRealTime},
+      {"real-time Start", &MainController::button1_Click, RealTime},
+  };
+  FinishLoading();
+  controller.state().SystemOnceRecordedFlag = true;
+  controller.state().SystemOnceCalcFlag = true;
+  engine.storeLength = 44100;
+  for (const Press& first : presses) {
+    for (const Press& second : presses) {
+      if (&first == &second) continue;
+      SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
+      (controller.*first.click)();
+      EXPECT_EQ(Buttons(), *StateTableRow(first.mode, true, true, false)) << "the buttons follow at once";
+      const size_t workers = pending.size();
+      engine.ClearCalls();
+      (controller.*second.click)();
+      EXPECT_EQ(pending.size(), workers);
+      EXPECT_EQ(engine.Calls(), Calls{});
+      EXPECT_EQ(controller.state().FVMode, first.mode);
+      if (first.mode == RealTime) controller.button1_Click();
+      RunWorkers();
+    }
+  }
+}
+
 TEST_F(MainControllerTest, StoppedOperationsStillEnableWhatDependsOnThem) {
   FinishLoading();
   controller.state().SystemOnceRecordedFlag = false;

@@ -148,6 +148,19 @@ TEST_F(WindowTest, TheHighQualityPathByClicks) {
   EXPECT_EQ(calls.back(), "075 " + typed + ".wav");
 }
 
+// The second click comes before the next tick: the binding must already show the busy state.
+TEST_F(WindowTest, ARecordingDisablesRealTimeStartAtOnce) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  Click("button2");
+  EXPECT_FALSE(Control("button1")->isEnabled());
+  QTest::mouseClick(Control("button1"), Qt::LeftButton);
+  const auto calls = engine.Calls();
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "003"), calls.end()) << "real time did not start";
+  Click("button2");
+  ASSERT_TRUE(Shows("button1", "Start"));
+}
+
 TEST_F(WindowTest, RealTimeStartAndStopEnableReplayAndItsSave) {
   Open();
   ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
