@@ -157,6 +157,7 @@ TEST_F(WindowTest, ARecordingDisablesRealTimeStartAtOnce) {
   QTest::mouseClick(Control("button1"), Qt::LeftButton);
   const auto calls = engine.Calls();
   EXPECT_EQ(std::find(calls.begin(), calls.end(), "003"), calls.end()) << "real time did not start";
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Recording Volume: 85 %"; })) << "a stop before this is lost";
   Click("button2");
   ASSERT_TRUE(Shows("button1", "Start"));
 }
