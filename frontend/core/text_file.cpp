@@ -1,13 +1,12 @@
 #include "frontend/core/text_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 
 #include "client/utf_text.h"
+#include "frontend/core/file_replacement.h"
 
 namespace quill {
 
@@ -49,42 +48,28 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::string Failure(const std::string& what, const std::string& path) {
-  return what + " '" + path + "': " + std::strerror(errno);
-}
-
 }  // namespace
 
 TextFile ReadTextLines(const std::string& path) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {false, {}, Failure("could not open", path)};
+  if (!in) return {false, {}, SystemFailure("open", path)};
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {false, {}, Failure("could not read", path)};
+  if (in.bad()) return {false, {}, SystemFailure("read", path)};
   const auto text = DecodeText(bytes);
   if (!text) return {false, {}, "could not read '" + path + "': not valid UTF-16 text"};
   return {true, SplitLines(*text), {}};
 }
 
 std::optional<std::string> WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string temporary = path + ".new";
+  FileReplacement file(path);
+  if (!file.ok()) return file.error();
   errno = 0;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return Failure("could not create", temporary);
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return Failure("could not write", temporary);
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string failure = Failure("could not replace", path);
-    std::remove(temporary.c_str());
-    return failure;
-  }
-  return std::nullopt;
+  std::ofstream out(file.temporary(), std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) out << line << "\r\n";
+  out.close();
+  if (!out) return SystemFailure("write", file.target());
+  return file.Commit();
 }
 
 }  // namespace quill

@@ -2,6 +2,7 @@
 // folder and the per-user files in a private data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "frontend/core/equaliser.h"
@@ -257,7 +258,59 @@ TEST(TextFiles, WriteUtf8WithCrLfAndReplaceWhole) {
   EXPECT_TRUE(WriteTextLines(temp.File("missing/f.txt"), {"x"}).has_value());
   std::filesystem::create_directory(temp.File("dir.txt"));
   EXPECT_TRUE(WriteTextLines(temp.File("dir.txt"), {"x"}).has_value());
-  EXPECT_FALSE(std::filesystem::exists(temp.File("dir.txt.new"))) << "no half-written leftovers";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"dir.txt", "f.txt"})) << "no half-written leftovers";
+}
+
+// A per-user settings file may be a link into another folder (a dotfiles repository) or have
+// its permissions narrowed: writing replaces the content and leaves both alone.
+TEST(TextFiles, WritingFollowsLinksAndKeepsThePermissions) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* linkTo;  // nullptr: a plain file
+    fs::perms mode;
+  } const cases[] = {
+      {"plain file", nullptr, fs::perms::owner_read | fs::perms::owner_write},
+      {"absolute link", "ABSOLUTE", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+      {"relative link", "../dotfiles/settings.txt", fs::perms::owner_all},
+      {"link to a link", "chain.txt", fs::perms::owner_read | fs::perms::owner_write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mb::test::TempDir temp;
+    fs::create_directories(temp.path() / "dotfiles");
+    fs::create_directories(temp.path() / "user");
+    const fs::path target = temp.path() / (c.linkTo ? "dotfiles/settings.txt" : "user/settings.txt");
+    const fs::path path = temp.path() / "user/settings.txt";
+    FrontendFiles::Write(target.string(), {"old"});
+    fs::permissions(target, c.mode);
+    if (c.linkTo != nullptr && std::string(c.linkTo) == "chain.txt") {
+      fs::create_symlink("../dotfiles/settings.txt", temp.path() / "user/chain.txt");
+      fs::create_symlink("chain.txt", path);
+    } else if (c.linkTo != nullptr) {
+      fs::create_symlink(std::string(c.linkTo) == "ABSOLUTE" ? target : fs::path(c.linkTo), path);
+    }
+    ASSERT_FALSE(WriteTextLines(path.string(), {"new"}).has_value());
+    EXPECT_EQ(fs::is_symlink(path), c.linkTo != nullptr);
+    EXPECT_EQ(FrontendFiles::Lines(target.string()), std::vector<std::string>{"new"});
+    EXPECT_EQ(fs::status(target).permissions(), c.mode);
+    for (const char* folder : {"user", "dotfiles"}) {
+      for (const auto& entry : fs::directory_iterator(temp.path() / folder)) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".mimicbox-", 0), std::string::npos) << "leftover";
+      }
+    }
+  }
+}
+
+TEST(TextFiles, ALinkToAFileNotYetThereMakesItThere) {
+  mb::test::TempDir temp;
+  std::filesystem::create_symlink("elsewhere.txt", temp.path() / "settings.txt");
+  ASSERT_FALSE(WriteTextLines(temp.File("settings.txt"), {"x=1"}).has_value());
+  EXPECT_TRUE(std::filesystem::is_symlink(temp.path() / "settings.txt"));
+  EXPECT_EQ(FrontendFiles::Lines(temp.File("elsewhere.txt")), std::vector<std::string>{"x=1"});
 }
 
 class GuiSettingsTest : public testing::Test {
