@@ -57,6 +57,13 @@ bool Synced(const std::string& path) {
   return synced;
 }
 
+// A device or pipe is never replaced by a file; a folder fails at the rename.
+bool IsSpecialFile(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 }  // namespace
 
 std::string SystemFailure(const std::string& what, const std::string& path) {
@@ -65,7 +72,9 @@ std::string SystemFailure(const std::string& what, const std::string& path) {
 }
 
 FileReplacement::FileReplacement(const std::string& path) : target_(FinalTarget(path).string()) {
-  if (auto name = CreateBeside(target_)) {
+  if (IsSpecialFile(target_)) {
+    error_ = "could not replace '" + target_ + "': it is not a regular file";
+  } else if (auto name = CreateBeside(target_)) {
     temporary_ = *name;
   } else {
     error_ = SystemFailure("create", target_);

@@ -1,7 +1,8 @@
 // Replacing a file whole: the new content goes to a temporary file beside it, which is renamed
 // over it only once complete, so the file is either the old one or the new one, never a part.
 // A symbolic link is followed (its final target is replaced, the link stays) and the replaced
-// file keeps its permission bits. One object per replacement, on one thread.
+// file keeps its permission bits. A device or pipe is refused, never replaced by a file. One
+// object per replacement, on one thread.
 #pragma once
 
 #include <optional>

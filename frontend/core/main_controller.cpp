@@ -1,12 +1,15 @@
 #include "frontend/core/main_controller.h"
 
+#include <ctime>
+#include <filesystem>
+
 #include "client/database_info.h"
-#include "client/engine_path.h"
 #include "frontend/core/device_names.h"
 #include "frontend/core/engine_callbacks.h"
 #include "frontend/core/file_path.h"
 #include "frontend/core/gui_settings.h"
 #include "frontend/core/quality.h"
+#include "frontend/core/sound_saving.h"
 
 namespace quill {
 
@@ -139,16 +142,26 @@ void MainController::button1_Click() {
 void MainController::Save(bool (Engine::*write)(const std::string&)) {
   const std::optional<std::string> path = dialogs_.AskSavePath();
   if (!path) return;
-  // A name the engine cannot be handed is said to be the reason, not taken for a full disk.
-  std::string refusal;
-  if (!mb::client::EnginePath(*path, &refusal)) {
-    dialogs_.ShowMessage({"Error writing file ! The file name cannot be used: " + refusal + ".", "Saving failed",
-                          BoxIcon::Warning});
-  } else if ((engine_.*write)(*path)) {
+  const SaveOutcome outcome =
+      SaveSound(*path, [&](const std::string& file) { return (engine_.*write)(file); }, RecoveryPath(*path));
+  if (outcome.written) {
     dialogs_.ShowMessage({"File has been written.", "Saving successful", BoxIcon::Information});
-  } else {
-    dialogs_.ShowMessage({"Error writing file !", "Saving failed", BoxIcon::Warning});
+    return;
   }
+  std::string text = "Error writing file !\n\n" + outcome.failure;
+  if (!outcome.recoveredTo.empty()) text += "\n\nThe sound was kept in " + outcome.recoveredTo + ".";
+  dialogs_.ShowMessage({text, "Saving failed", BoxIcon::Warning});
+}
+
+// In the per-user folder, named after the file it stands in for and the time, so that an
+// earlier recovery is never overwritten.
+std::string MainController::RecoveryPath(const std::string& path) const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "";
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", localtime_r(&now, &local));
+  return GetFilePath("Recovered " + std::string(stamp) + " " + std::filesystem::path(path).filename().string(),
+                     location_.dataFolder());
 }
 
 void MainController::button6_Click() { Save(&Engine::SaveResult); }

@@ -71,7 +71,9 @@ class MainController {
   // The database is loading or an operation runs: nothing else may start.
   bool Busy() const;
   void Start(void (*procedure)(const WorkerContext&), int32_t mode);
+  // The save dialog, the write through SaveSound and the box that says how it went.
   void Save(bool (Engine::*write)(const std::string&));
+  std::string RecoveryPath(const std::string& path) const;
   ChoiceList& List(ListId list);
   void UpdateDeviceIndex(ListId list);
 

@@ -2,11 +2,13 @@
 // asked, answer as configured, and are safe to call from worker threads.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,6 +39,10 @@ class FakeEngine final : public Engine {
   std::vector<std::string> Calls() {
     std::lock_guard guard(lock_);
     return calls_;
+  }
+  bool Called(const std::string& call) {
+    std::lock_guard guard(lock_);
+    return std::find(calls_.begin(), calls_.end(), call) != calls_.end();
   }
   void ClearCalls() {
     std::lock_guard guard(lock_);
@@ -75,9 +81,9 @@ class FakeEngine final : public Engine {
   }
   void ForgetSourceAnalysis() override { Log("051"); }
   void RecordSourceVoice() override {
-    Log("030");
-    if (message) message("Volume: 85");
-    RunUntil(recordStop_);
+    RunUntil(recordStop_, "030", [this] {
+      if (message) message("Volume: 85");
+    });
   }
   void StopRecording() override { Log("031"), recordStop_ = true; }
   void PrepareTranslation() override { Log("045"); }
@@ -86,8 +92,8 @@ class FakeEngine final : public Engine {
     if (progress) progress(37, 100, "MB_FV_Calculate");
   }
   void StopTranslation() override { Log("040"); }
-  void PlayResult() override { Log("013"), RunUntil(playStop_); }
-  void PlayRealTimeStore() override { Log("078"), RunUntil(playStop_); }
+  void PlayResult() override { RunUntil(playStop_, "013"); }
+  void PlayRealTimeStore() override { RunUntil(playStop_, "078"); }
   void StopPlaying() override { Log("079"), playStop_ = true; }
   bool RealTimeRunning() override { return realTime_; }
   void StartRealTime() override { Log("003"), realTime_ = true; }
@@ -105,14 +111,18 @@ class FakeEngine final : public Engine {
     std::lock_guard guard(lock_);
     calls_.push_back(std::move(call));
   }
-  // Like the engine's loops: the flag is cleared at the start and polled until set.
-  void RunUntil(std::atomic<bool>& stop) {
+  // Like the engine's loops: the flag is cleared at the start and polled until set. The call is
+  // logged once the flag is cleared, so a stop after it is never lost.
+  void RunUntil(std::atomic<bool>& stop, const char* call, const std::function<void()>& begun = [] {}) {
     stop = false;
+    Log(call);
+    begun();
     while (blockUntilStopped && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // A failed write leaves what the engine's does when it has no sound: the 44-byte header.
   bool Write(const std::string& path) {
-    if (!writesSucceed) return false;
     std::ofstream out(path, std::ios::binary);
+    if (!writesSucceed) return out << std::string(44, 'h'), false;
     out << "RIFF fake wave with samples";
     return static_cast<bool>(out);
   }

@@ -171,15 +171,64 @@ TEST_F(MainControllerTest, TheHighQualityPathRecordsTranslatesPlaysAndSaves) {
   EXPECT_EQ(engine.Calls(), (Calls{"079", "013"}));
 
   engine.ClearCalls();
-  dialogs.savePaths = {std::string("/out/a.wav"), std::nullopt};
+  dialogs.savePaths = {std::nullopt};
   controller.button6_Click();
-  controller.button6_Click();
-  EXPECT_EQ(engine.Calls(), (Calls{"075 /out/a.wav"})) << "a cancelled dialog writes nothing";
-  EXPECT_EQ(dialogs.Boxes(), (std::vector<MessageBoxText>{{"Error writing file !", "Saving failed", BoxIcon::Warning}}));
-  dialogs.Clear();
-  dialogs.savePaths = {std::string(files.program() / "b.wav")};
+  EXPECT_EQ(engine.Calls(), Calls{}) << "a cancelled dialog writes nothing";
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  const std::string saved = (files.program() / "b.wav").string();
+  dialogs.savePaths = {saved};
   controller.button6_Click();
   EXPECT_EQ(dialogs.Boxes(), (std::vector<MessageBoxText>{{"File has been written.", "Saving successful", BoxIcon::Information}}));
+  ASSERT_EQ(engine.Calls().size(), 1u);
+  EXPECT_TRUE(engine.Calls()[0].starts_with("075 " + (files.program() / ".mimicbox-").string())) << "written beside it";
+  EXPECT_TRUE(engine.Calls()[0].ends_with("-b.wav")) << "under a name that ends like it";
+  EXPECT_EQ(mb::test::ReadBytes(saved).size(), std::string("RIFF fake wave with samples").size());
+}
+
+// The user's file is never left partial, empty or half-replaced, no temporary file stays, and
+// the box gives the specified text, then the file and the reason.
+TEST_F(MainControllerTest, FailedSavesLeaveNothingBehindAndSayWhy) {
+  namespace fs = std::filesystem;
+  FinishLoading();
+  const fs::path folder = files.program();
+  fs::create_directory(folder / "folder.wav");
+  FrontendFiles::Write((folder / "good.wav").string(), {"earlier take"});
+  struct Case {
+    fs::path path;
+    bool engineWrites;
+    std::string failure;
+    bool recovered;
+  } const cases[] = {
+      {folder / "missing/out.wav", true, "could not create '" + (folder / "missing/out.wav").string() + "': No such file or directory", false},
+      {"/dev/null", true, "could not replace '/dev/null': it is not a regular file", false},
+      {folder / "empty.wav", false, "could not write '" + (folder / "empty.wav").string() + "': there is no sound to save", false},
+      {folder / "good.wav", false, "could not write '" + (folder / "good.wav").string() + "': there is no sound to save", false},
+      {folder / "folder.wav", true, "could not replace '" + (folder / "folder.wav").string() + "': Is a directory", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    engine.writesSucceed = c.engineWrites;
+    dialogs.Clear();
+    dialogs.savePaths = {c.path.string()};
+    controller.button9_Click();
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    const MessageBoxText box = dialogs.Boxes()[0];
+    EXPECT_EQ(box.caption, "Saving failed");
+    EXPECT_EQ(box.icon, BoxIcon::Warning);
+    EXPECT_TRUE(box.text.starts_with("Error writing file !\n\n" + c.failure)) << box.text;
+    const size_t kept = box.text.find("The sound was kept in " + files.data() + "/Mimicbox/Recovered ");
+    EXPECT_EQ(kept != std::string::npos, c.recovered) << box.text;
+    if (c.recovered) {
+      const std::string recovery = box.text.substr(kept + 22, box.text.size() - kept - 23);
+      EXPECT_TRUE(recovery.ends_with(" folder.wav")) << recovery;
+      EXPECT_EQ(mb::test::ReadBytes(recovery).size(), std::string("RIFF fake wave with samples").size());
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder / "empty.wav"));
+  EXPECT_EQ(FrontendFiles::Lines((folder / "good.wav").string()), std::vector<std::string>{"earlier take"});
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".mimicbox-")) << entry.path();
+  }
 }
 
 TEST_F(MainControllerTest, ASecondPressBeforeTheWorkerRunsStopsInsteadOfStartingAgain) {
@@ -282,7 +331,9 @@ TEST_F(MainControllerTest, RealTimeStartsAndStopsOnTheWindowThreadAndEnablesTheS
   engine.ClearCalls();
   dialogs.savePaths = {std::string(files.program() / "rt.wav")};
   controller.button9_Click();
-  EXPECT_EQ(engine.Calls(), (Calls{"077 " + (files.program() / "rt.wav").string()}));
+  ASSERT_EQ(engine.Calls().size(), 1u);
+  EXPECT_TRUE(engine.Calls()[0].starts_with("077 ")) << "the real-time store";
+  EXPECT_TRUE(std::filesystem::exists(files.program() / "rt.wav"));
   EXPECT_EQ(dialogs.Captions(), (Calls{"Saving successful"}));
 }
 
@@ -294,8 +345,8 @@ TEST_F(MainControllerTest, ASaveNameTheEngineCannotTakeIsReportedAsSuch) {
     dialogs.savePaths = {tooLong};
     (controller.*save)();
     EXPECT_EQ(dialogs.Boxes(),
-              (std::vector<MessageBoxText>{{"Error writing file ! The file name cannot be used: it is longer than 1023 "
-                                            "UTF-16 code units.",
+              (std::vector<MessageBoxText>{{"Error writing file !\n\nThe file name cannot be used: it is longer than "
+                                            "1023 UTF-16 code units.",
                                             "Saving failed", BoxIcon::Warning}}));
   }
   EXPECT_EQ(engine.Calls(), Calls{}) << "nothing is handed to the engine";
