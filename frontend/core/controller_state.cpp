@@ -32,4 +32,24 @@ std::optional<StatusLine> ControllerState::TakeChangedStatus() {
   return StatusLine{SystemOperationDescription + SystemMessage, SystemMessageColor};
 }
 
+void ControllerState::SetNotice(std::string text, StatusColour colour) {
+  std::lock_guard guard(lock_);
+  notice_ = {std::move(text), colour};
+}
+
+StatusLine ControllerState::Notice() {
+  std::lock_guard guard(lock_);
+  return notice_;
+}
+
+void ControllerState::SetDatabaseProblem(std::string problem) {
+  std::lock_guard guard(lock_);
+  databaseProblem_ = std::move(problem);
+}
+
+std::string ControllerState::DatabaseProblem() {
+  std::lock_guard guard(lock_);
+  return databaseProblem_;
+}
+
 }  // namespace quill

@@ -40,6 +40,8 @@ class ControllerState {
   std::atomic<int32_t> FVRealTimeQuality{100};
   std::atomic<int32_t> DeviceInUsedIndex{0};
   std::atomic<int32_t> DeviceOutUsedIndex{0};
+  // The engine holds a database (loaded or built by the loading worker); written by it only.
+  std::atomic<bool> SystemDatabaseLoadedFlag{false};
 
   // Each setter replaces one whole value under the lock.
   void SetDescription(std::string description);
@@ -51,8 +53,19 @@ class ControllerState {
   // then becomes); nothing otherwise. A changed description or colour alone waits.
   std::optional<StatusLine> TakeChangedStatus();
 
+  // A line under the status line for what outlasts an operation: where the database goes, a
+  // sound device that went away, why there is no database. Cleared when an operation starts.
+  void SetNotice(std::string text, StatusColour colour = StatusColour::Black);
+  StatusLine Notice();
+
+  // Why no database was loaded, for the refusal of the operations that need one.
+  void SetDatabaseProblem(std::string problem);
+  std::string DatabaseProblem();
+
  private:
   std::mutex lock_;
+  StatusLine notice_;
+  std::string databaseProblem_;
   std::string SystemOperationDescription = "Please wait...";
   std::string SystemMessage;
   std::string SystemMessageOld;

@@ -8,7 +8,8 @@
 
 namespace quill {
 
-// "Volume: N" messages become the coloured recording volume; other messages are ignored.
+// "Volume: N" messages become the coloured recording volume; a device that failed or an
+// operation that could not start becomes the notice, in red; other messages are ignored.
 void OnEngineMessage(ControllerState& state, const char* text);
 // A whole percentage, or "Please wait" for the three unmeasured steps; ignored in modes 1 and 4.
 void OnEngineProgress(ControllerState& state, int32_t done, int32_t total, const char* tag);

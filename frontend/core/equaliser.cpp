@@ -109,9 +109,9 @@ void Equaliser::button7_Click() {
       "translated clearly.\n\n"
       "It is also effective to adjust the EQ sliders before clicking on the high quality imitation's 'Translate' "
       "button (that means it is NOT required to re-record the speech to apply new equalizer settings).\n\n"
-      "You might also read the instructions shipped with the Mimicbox. See link to the instructions in the Windows "
-      "start menu or go to the imitator's installation directory and double click on the html file in the "
-      "'Instructions' sub directory.\n\n"
+      "You might also read the instructions shipped with the Mimicbox. See the link to the user guide in the 'More "
+      "Apps...' window, or open the file index.html in " +
+      location_.program().guide + " with your web browser.\n\n"
       "If the sliders are disabled, uncheck the 'Lock' check box.";
   dialogs_.ShowMessage({text, "Info about Equalizer", BoxIcon::Information});
 }

@@ -19,13 +19,12 @@ std::vector<std::string> Entries(auto const& fixed) { return {fixed.begin(), fix
 
 }  // namespace
 
-MainController::MainController(Engine& engine, Dialogs& dialogs, std::optional<std::string> dataFolder,
-                               WorkerStarter starter)
+MainController::MainController(Engine& engine, Dialogs& dialogs, SettingsLocation location, WorkerStarter starter)
     : engine_(engine),
       dialogs_(dialogs),
       starter_(std::move(starter)),
-      location_(std::move(dataFolder)),
-      context_{engine, state_, dialogs, GetFilePath(mb::client::kDatabaseFileName, location_.dataFolder())},
+      location_(std::move(location)),
+      context_{engine, state_, dialogs, location_, GetFilePath(mb::client::kDatabaseFileName, location_.dataFolder())},
       equaliser_(engine, dialogs, location_) {
   view_.lists.comboBox1.entries = Entries(kRealTimeEntries);
   view_.lists.comboBox2.entries = Entries(kHighQualityEntries);
@@ -61,7 +60,10 @@ void MainController::timer1_Tick() {
     starter_([this] { TVLoadProc(context_); });
   }
   if (auto status = state_.TakeChangedStatus()) view_.status = *status;
+  view_.notice = state_.Notice();
   if (state_.SystemLoadingFlag) return;
+  // A real-time run that ended by itself (its device went away) leaves the mode too.
+  if (state_.FVMode == RealTime && !engine_.RealTimeRunning()) state_.FVMode = Idle;
   ApplyModeRow();
   if (state_.FVMode == Idle) state_.SetIdle(kSlogan);
 }
@@ -76,11 +78,26 @@ void MainController::ApplyModeRow() {
 
 bool MainController::Busy() const { return state_.SystemLoadingFlag || state_.FVMode != Idle; }
 
+// Without a database the engine would "translate" every record into nothing and report success.
+bool MainController::HasDatabase(const std::string& operation) {
+  if (state_.SystemDatabaseLoadedFlag) return true;
+  dialogs_.ShowMessage(
+      {operation + " needs the voice database, and none is loaded. " + state_.DatabaseProblem() +
+           "\n\nTo supply it, put the target voice 'VoiceToImitate.wav' (uncompressed WAV, 16-bit, mono, 44100 Hz) "
+           "in one of these folders: " +
+           location_.DefaultFolderList() +
+           ", and start Mimicbox again. Or build the database from any recording with\n\n"
+           "    mimicbox build-db --voice FILE\n\nand start Mimicbox again.",
+       "No voice database", BoxIcon::Warning});
+  return false;
+}
+
 // The mode is set, and the buttons follow it, before the thread starts: a press on any button
 // before the next tick finds the operation running and cannot start a second one on the same
 // devices.
 void MainController::Start(void (*procedure)(const WorkerContext&), int32_t mode) {
   state_.FVMode = mode;
+  state_.SetNotice("");
   ApplyModeRow();
   starter_([this, procedure] { procedure(context_); });
 }
@@ -98,7 +115,7 @@ void MainController::button2_Click() {
 void MainController::button3_Click() {
   if (state_.FVMode == Translating) {
     engine_.StopTranslation();
-  } else if (!Busy()) {
+  } else if (!Busy() && HasDatabase("Translating")) {
     engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
     engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
     state_.FVCalcQuality = QualityNumber(view_.lists.comboBox2.SelectedText());
@@ -129,11 +146,12 @@ void MainController::button1_Click() {
     ApplyModeRow();
     return;
   }
-  if (Busy()) return;
+  if (Busy() || !HasDatabase("Real-time imitation")) return;
   engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
   engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
   state_.FVRealTimeQuality = QualityNumber(view_.lists.comboBox1.SelectedText());
   engine_.SetQuality(state_.FVRealTimeQuality);
+  state_.SetNotice("");
   engine_.StartRealTime();
   state_.FVMode = RealTime;
   ApplyModeRow();

@@ -28,6 +28,7 @@ struct FormView {
                      {"Replay", false}, {"Save to File...", false}, {"Start", false}, true};
   MainLists lists;
   StatusLine status = {"Please wait...", StatusColour::Black};
+  StatusLine notice;  // the line under the status line (ControllerState::SetNotice)
 };
 
 enum class ListId { comboBox1, comboBox2, comboBox3, comboBox4 };
@@ -37,7 +38,7 @@ using DeviceLister = std::function<std::vector<std::string>(bool capture)>;
 
 class MainController {
  public:
-  MainController(Engine& engine, Dialogs& dialogs, std::optional<std::string> dataFolder,
+  MainController(Engine& engine, Dialogs& dialogs, SettingsLocation location,
                  WorkerStarter starter = StartDetachedThread);
   ~MainController();
   MainController(const MainController&) = delete;
@@ -70,6 +71,8 @@ class MainController {
   void ApplyModeRow();
   // The database is loading or an operation runs: nothing else may start.
   bool Busy() const;
+  // True when a database is loaded; otherwise says so, what is missing and how to supply it.
+  bool HasDatabase(const std::string& operation);
   void Start(void (*procedure)(const WorkerContext&), int32_t mode);
   // The save dialog, the write through SaveSound and the box that says how it went.
   void Save(bool (Engine::*write)(const std::string&));

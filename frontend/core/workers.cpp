@@ -2,27 +2,7 @@
 
 #include <thread>
 
-#include "client/database_info.h"
-
 namespace quill {
-
-void TVLoadProc(const WorkerContext& c) {
-  c.state.SystemLoadingFlag = true;
-  c.engine.ForgetDatabase();
-  c.state.SetDescription("Loading voice database... ");
-  if (!c.engine.LoadDatabase(c.databasePath)) {
-    c.state.SetDescription("Creating voice database... ");
-    if (!c.engine.ReadTargetVoice(mb::client::kTargetVoiceFileName)) {
-      c.dialogs.ShowMessage({"Fatal error: could not read 'VoiceToImitate.wav'. Make sure the file is in the Mimicbox "
-                             "directory and has the format wav (uncompressed), 16-bit, mono, 44100 Hz.",
-                             "Reading required file failed!", BoxIcon::Error});
-    } else if (c.engine.BuildDatabase()) {
-      c.state.SetDescription("Saving created voice database... ");
-      c.engine.SaveDatabase(c.databasePath);
-    }
-  }
-  c.state.SystemLoadingFlag = false;
-}
 
 void SVRecordProc(const WorkerContext& c) {
   c.state.FVMode = Recording;

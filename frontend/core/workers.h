@@ -9,6 +9,7 @@
 #include "frontend/core/controller_state.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/engine.h"
+#include "frontend/core/settings_location.h"
 
 namespace quill {
 
@@ -16,9 +17,11 @@ struct WorkerContext {
   Engine& engine;
   ControllerState& state;
   Dialogs& dialogs;
+  const SettingsLocation& location;
   std::string databasePath;
 };
 
+// Loads the database, or builds and stores it from the target voice (database_loading.cpp).
 void TVLoadProc(const WorkerContext& context);
 void SVRecordProc(const WorkerContext& context);
 void FVCalcProc(const WorkerContext& context);

@@ -57,6 +57,19 @@ QPoint LayoutScale::operator()(int x, int y) const {
   return {static_cast<int>(std::lround(x * x_)), static_cast<int>(std::lround(y * y_))};
 }
 
+QColor StatusColourOn(StatusColour colour, const QPalette& palette, QPalette::ColorRole background) {
+  const bool dark = palette.color(background).lightness() < 128;
+  switch (colour) {
+    case StatusColour::Green:
+      return dark ? QColor(102, 204, 102) : QColor(0, 128, 0);
+    case StatusColour::Red:
+      return dark ? QColor(255, 110, 110) : QColor(255, 0, 0);
+    case StatusColour::Black:
+      break;
+  }
+  return palette.color(QPalette::WindowText);
+}
+
 QPixmap Picture(const QString& name, QSize size) {
   QPixmap pixmap(size);
   pixmap.fill(Qt::transparent);

@@ -1,11 +1,16 @@
 // The look the window is laid out for: the fonts it names (falling back to Liberation Sans,
-// which has their widths), tool-tip timing, and the scale from the design font to the real one.
+// which has their widths), tool-tip timing, the scale from the design font to the real one, and
+// the status colours on the desktop's colour scheme, light or dark.
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+
+#include "frontend/core/controller_state.h"
 
 namespace quill {
 
@@ -32,6 +37,10 @@ class LayoutScale {
   double x_;
   double y_;
 };
+
+// The status line's colour on `background`: black is the palette's own text colour, green and
+// red as specified on a light background and lighter on a dark one, so they stay readable.
+QColor StatusColourOn(StatusColour colour, const QPalette& palette, QPalette::ColorRole background);
 
 // A picture of the program's resources rendered at `size`.
 QPixmap Picture(const QString& name, QSize size);

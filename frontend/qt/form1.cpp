@@ -54,16 +54,16 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
   return button;
 }
 
-QColor ToQt(StatusColour colour) {
-  switch (colour) {
-    case StatusColour::Green:
-      return QColor(0, 128, 0);
-    case StatusColour::Red:
-      return QColor(255, 0, 0);
-    case StatusColour::Black:
-      break;
+// Text and colour of a label that shows a status line, written only when they differ.
+void ApplyStatus(QLabel* label, const StatusLine& line) {
+  const QString text = QString::fromStdString(line.text);
+  if (label->text() != text) label->setText(text);
+  const QColor colour = StatusColourOn(line.colour, label->palette(), label->backgroundRole());
+  if (label->palette().color(QPalette::WindowText) != colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
   }
-  return QColor(0, 0, 0);
 }
 
 void ApplyButton(QPushButton* button, const ButtonState& state) {
@@ -90,8 +90,8 @@ void ApplySelection(QComboBox* box, const ChoiceList& list) {
 
 }  // namespace
 
-Form1::Form1(Engine& engine, const DeviceLister& devices, std::optional<std::string> dataFolder)
-    : dialogs_(this), controller_(engine, dialogs_, std::move(dataFolder)), scale_(WindowFont()) {
+Form1::Form1(Engine& engine, const DeviceLister& devices, SettingsLocation location)
+    : dialogs_(this), controller_(engine, dialogs_, std::move(location)), scale_(WindowFont()) {
   setFont(WindowFont());
   BuildControls();
   controller_.StartUp(devices);
@@ -149,6 +149,13 @@ void Form1::BuildControls() {
   textBox1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   textBox1_->setAutoFillBackground(true);
   textBox1_->setBackgroundRole(QPalette::Button);
+  // The notice takes the status line's last two lines of the window's font.
+  notice_ = new QLabel(textBox1_);
+  notice_->setObjectName("notice");
+  notice_->setWordWrap(true);
+  notice_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  const int noticeHeight = 2 * QFontMetrics(font()).lineSpacing();
+  notice_->setGeometry(0, textBox1_->height() - noticeHeight, textBox1_->width(), noticeHeight);
 
   // The caption leaves room for the picture in the middle of the button.
   button4_ = Button(this, "button4", "   More         Apps...", scale_(470, 335, 120, 30));
@@ -280,14 +287,8 @@ void Form1::Apply() {
     ApplySelection(box, *list);
   }
 
-  const QString status = QString::fromStdString(view.status.text);
-  if (textBox1_->text() != status) textBox1_->setText(status);
-  const QColor colour = ToQt(view.status.colour);
-  if (textBox1_->palette().color(QPalette::WindowText) != colour) {
-    QPalette palette = textBox1_->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    textBox1_->setPalette(palette);
-  }
+  ApplyStatus(textBox1_, view.status);
+  ApplyStatus(notice_, view.notice);
 
   const Equaliser& eq = controller_.equaliser();
   for (int k = 0; k < 8; ++k) {
@@ -311,7 +312,7 @@ void Form1::Apply() {
 }
 
 void Form1::ShowFurtherProjects() {
-  FormWebsites websites(this);
+  FormWebsites websites(QString::fromStdString(controller_.location().program().guide), this);
   websites.exec();
 }
 

@@ -29,7 +29,7 @@ class Form1 : public QWidget {
   Q_OBJECT
 
  public:
-  Form1(Engine& engine, const DeviceLister& devices, std::optional<std::string> dataFolder);
+  Form1(Engine& engine, const DeviceLister& devices, SettingsLocation location);
 
   MainController& controller() { return controller_; }
 
@@ -58,6 +58,7 @@ class Form1 : public QWidget {
   QComboBox *comboBox1_, *comboBox2_, *comboBox3_, *comboBox4_;
   QPushButton *button1_, *button2_, *button3_, *button4_, *button5_, *button6_, *button7_, *button8_, *button9_;
   QLabel* textBox1_;
+  QLabel* notice_;  // inside the status line, at its foot
   QCheckBox* checkBox1_;
   QPushButton *EQPlusButton_, *EQMinusButton_;
   std::array<QSlider*, 8> trackBars_{};

@@ -1,6 +1,5 @@
 #include "frontend/qt/form_websites.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -48,17 +47,12 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, const QPoi
 
 }  // namespace
 
-QString GuideFolder() {
-  const QString installed = QCoreApplication::applicationDirPath() + "/../" MB_INSTALL_DOCDIR "/guide";
-  return QDir(installed).exists() ? QDir(installed).canonicalPath() : QString(MB_SOURCE_GUIDE_DIR);
-}
-
-QString FormWebsites::Target(int link) {
+QString FormWebsites::Target(int link) const {
   const std::u16string plain = CryptString(StoredTarget(link));
-  return QDir(GuideFolder()).filePath(QString::fromStdU16String(plain));
+  return QDir(guide_).filePath(QString::fromStdU16String(plain));
 }
 
-FormWebsites::FormWebsites(QWidget* parent) : QDialog(parent) {
+FormWebsites::FormWebsites(const QString& guide, QWidget* parent) : QDialog(parent), guide_(guide) {
   setObjectName("FormWebsites");
   setFont(SansSerif(8.25));
   const LayoutScale scale(font());

@@ -11,16 +11,16 @@ class FormWebsites : public QDialog {
   Q_OBJECT
 
  public:
-  explicit FormWebsites(QWidget* parent = nullptr);
+  // `guide`: the folder of the user guide's pages.
+  FormWebsites(const QString& guide, QWidget* parent);
 
-  // The unscrambled target of link 1 … 5: a page of the installed documentation.
-  static QString Target(int link);
+  // The unscrambled target of link 1 … 5: a page of the user guide.
+  QString Target(int link) const;
 
  private:
   void linkLabel_LinkClicked(int link);
-};
 
-// The folder of the installed user guide, or the one in the source tree when run from the build.
-QString GuideFolder();
+  QString guide_;
+};
 
 }  // namespace quill

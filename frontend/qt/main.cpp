@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName("mimicbox");
   // Both live until the process ends: worker and engine threads may still use them.
   auto* engine = new quill::DllEngine;
-  auto* window = new quill::Form1(*engine, quill::WaveDeviceNames, quill::UserDataFolder());
+  auto* window = new quill::Form1(*engine, quill::WaveDeviceNames,
+                                  quill::SettingsLocation(quill::UserDataFolder(), quill::FindProgramFolders()));
   QObject::connect(window, &quill::Form1::closed, &app, &QApplication::quit);
   window->show();
   const int status = QApplication::exec();

@@ -94,6 +94,26 @@ TEST(MessageCallback, IgnoresEverythingButVolumeMessages) {
   }
 }
 
+// The operation has ended; the notice keeps the reason, naming the device, past the idle tick.
+TEST(MessageCallback, DeviceFailuresAndFailedStartsBecomeTheNotice) {
+  const char* const messages[] = {
+      "Capture device unavailable: USB Headset", "Playback device unavailable: HDMI 2",
+      "Capture device lost: USB Headset",        "Playback device lost: Speakers",
+      "Could not start: Resource temporarily unavailable",
+  };
+  for (const char* text : messages) {
+    ControllerState state;
+    state.FVMode = Recording;
+    OnEngineMessage(state, text);
+    EXPECT_EQ(state.Notice(), (StatusLine{text, StatusColour::Red}));
+    EXPECT_FALSE(Shown(state).has_value()) << "the status line is left to the operation";
+  }
+  ControllerState state;
+  OnEngineMessage(state, "Volume: 80");
+  OnEngineMessage(state, "device lost: x");
+  EXPECT_EQ(state.Notice(), StatusLine{}) << "only the engine's own texts";
+}
+
 TEST(Callbacks, ReachTheRegisteredStateFromAnyThread) {
   ControllerState state;
   state.SetDescription("");

@@ -30,8 +30,9 @@ class FakeEngine final : public Engine {
   std::atomic<int32_t> storeLength{0};
   // When set, recording and playing run until their stop request, as the real ones do.
   std::atomic<bool> blockUntilStopped{false};
-  // While set, loading the database does not return.
+  // While set, loading the database does not return; nor does building it.
   std::atomic<bool> holdLoading{false};
+  std::atomic<bool> holdBuild{false};
 
   MB_MessageCallBack message = nullptr;
   MB_ProgressCallBack progress = nullptr;
@@ -67,6 +68,7 @@ class FakeEngine final : public Engine {
   bool ReadTargetVoice(const std::string& path) override { return Log("093 " + path), targetReadable.load(); }
   bool BuildDatabase() override {
     Log("046");
+    while (holdBuild) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (progress) progress(50, 100, "MB_TV_GetSpectra_THREAD_PROC");
     return buildSucceeds;
   }
@@ -99,6 +101,10 @@ class FakeEngine final : public Engine {
   void StartRealTime() override { Log("003"), realTime_ = true; }
   void StopRealTime() override {
     Log("004");
+    EndRealTimeByItself();
+  }
+  // As a run whose device went away ends, without a stop request.
+  void EndRealTimeByItself() {
     realTime_ = false;
     storeLength = 44100;
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "frontend/core/settings_location.h"
 #include "frontend/core/text_file.h"
 #include "tests/support/test_support.h"
 
@@ -30,6 +31,9 @@ class FrontendFiles {
 
   std::filesystem::path program() const { return temp_.path() / "program"; }
   std::string data() const { return (temp_.path() / "data").string(); }
+  // The window's files: the private data folder, and the program's folders as a test program
+  // finds them (no data folder beside it, the source tree's guide).
+  SettingsLocation Location() const { return SettingsLocation(data(), FindProgramFolders()); }
   // A per-user file by its full name ("Harlow_…").
   std::string User(const std::string& name) const { return data() + "/Mimicbox/" + name; }
 

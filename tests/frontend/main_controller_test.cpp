@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+
+#include "mimicbox/mb_limits.h"
 
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/frontend_files.h"
@@ -45,7 +48,7 @@ class MainControllerTest : public testing::Test {
   FakeEngine engine;
   FakeDialogs dialogs;
   std::vector<std::function<void()>> pending;
-  MainController controller{engine, dialogs, files.data(), [this](std::function<void()> w) { pending.push_back(std::move(w)); }};
+  MainController controller{engine, dialogs, files.Location(), [this](std::function<void()> w) { pending.push_back(std::move(w)); }};
 };
 
 TEST_F(MainControllerTest, StartUpInitialisesTheEngineFirstAndSelectsTheDefaults) {
@@ -93,43 +96,96 @@ TEST_F(MainControllerTest, WhileLoadingTheButtonsStayDisabledAndTheStatusFollows
   EXPECT_EQ(controller.view().status, (StatusLine{kSlogan, StatusColour::Black}));
 }
 
+// The target voice is looked for in the current directory, then in the program's data folder;
+// the user hears where a new database goes, and why there is none when it cannot be made.
 TEST_F(MainControllerTest, LoadingLoadsBuildsOrReportsTheMissingRecording) {
+  namespace fs = std::filesystem;
+  enum Voice { kNowhere, kHere, kInstalled };
   struct Case {
-    bool loads, readable, builds;
+    bool loads, readable, builds, stores;
+    Voice voice;
     Calls calls;
     std::string lastDescription;
-    bool errorBox;
+    bool loaded;
+    std::string notice;  // its start
+    StatusColour noticeColour;
+    std::string box;     // the fatal box's text, empty for none
   };
   const std::string db = files.data() + "/Mimicbox/Harlow_v2.1.mbtv";
+  const fs::path installed = files.program().parent_path() / "share/mimicbox";
+  const std::string installedVoice = (installed / "VoiceToImitate.wav").string();
+  const std::string fatal = "Fatal error: could not read 'VoiceToImitate.wav'. Make sure the file is in " +
+                            installed.string() + " and has the format wav (uncompressed), 16-bit, mono, 44100 Hz.\n\n";
   const Case cases[] = {
-      {true, true, true, {"050", "002 " + db}, "Loading voice database... ", false},
-      {false, true, true, {"050", "002 " + db, "093 VoiceToImitate.wav", "046", "020 " + db},
-       "Saving created voice database... ", false},
-      {false, true, false, {"050", "002 " + db, "093 VoiceToImitate.wav", "046"}, "Creating voice database... ", false},
-      {false, false, true, {"050", "002 " + db, "093 VoiceToImitate.wav"}, "Creating voice database... ", true},
+      {true, true, true, true, kNowhere, {"050", "002 " + db}, "Loading voice database... ", true, "", StatusColour::Black, ""},
+      {false, true, true, true, kHere, {"050", "002 " + db, "093 VoiceToImitate.wav", "046", "020 " + db},
+       "Saving created voice database... ", true, "The voice database (", StatusColour::Black, ""},
+      {false, true, true, true, kInstalled, {"050", "002 " + db, "093 " + installedVoice, "046", "020 " + db},
+       "Saving created voice database... ", true, "The voice database (", StatusColour::Black, ""},
+      {false, true, true, false, kHere, {"050", "002 " + db, "093 VoiceToImitate.wav", "046", "020 " + db},
+       "Saving created voice database... ", true, "The voice database could not be stored in ", StatusColour::Red, ""},
+      {false, true, false, true, kHere, {"050", "002 " + db, "093 VoiceToImitate.wav", "046"},
+       "Creating voice database... ", false, "No voice database: building it failed", StatusColour::Red, ""},
+      {false, false, true, true, kNowhere, {"050", "002 " + db, "093 VoiceToImitate.wav"}, "Creating voice database... ",
+       false, "No voice database: the target voice could not be read", StatusColour::Red,
+       fatal + "It is in none of these folders: " + files.program().string() + ", " + installed.string() + "."},
+      {false, false, true, true, kInstalled, {"050", "002 " + db, "093 " + installedVoice}, "Creating voice database... ",
+       false, "No voice database", StatusColour::Red,
+       fatal + "'" + installedVoice + "' is not a WAV file of that format."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.calls.back());
+    fs::remove_all(installed);
+    fs::create_directories(installed);
+    fs::remove(files.program() / "VoiceToImitate.wav");
+    if (c.voice != kNowhere) {
+      const fs::path voice = c.voice == kHere ? files.program() / "VoiceToImitate.wav" : fs::path(installedVoice);
+      mb::test::WriteBytes(voice.string(), std::vector<uint8_t>(44 + 2 * 44100));
+    }
     FakeEngine fake;
     FakeDialogs boxes;
     ControllerState state;
+    const SettingsLocation location(files.data(), {{installed.string()}, ""});
     fake.databaseLoads = c.loads;
     fake.targetReadable = c.readable;
     fake.buildSucceeds = c.builds;
-    TVLoadProc({fake, state, boxes, db});
+    fake.writesSucceed = c.stores;
+    TVLoadProc({fake, state, boxes, location, db});
     EXPECT_EQ(fake.Calls(), c.calls);
     EXPECT_FALSE(state.SystemLoadingFlag);
+    EXPECT_EQ(state.SystemDatabaseLoadedFlag, c.loaded);
+    EXPECT_EQ(state.DatabaseProblem().empty(), c.loaded);
     state.SetMessage("x");
     EXPECT_EQ(state.TakeChangedStatus()->text, c.lastDescription + "x");
-    if (c.errorBox) {
-      EXPECT_EQ(boxes.Boxes(), (std::vector<MessageBoxText>{
-                                   {"Fatal error: could not read 'VoiceToImitate.wav'. Make sure the file is in the "
-                                    "Mimicbox directory and has the format wav (uncompressed), 16-bit, mono, 44100 Hz.",
-                                    "Reading required file failed!", BoxIcon::Error}}));
-    } else {
+    EXPECT_TRUE(state.Notice().text.starts_with(c.notice)) << state.Notice().text;
+    EXPECT_EQ(state.Notice().colour, c.noticeColour);
+    if (c.box.empty()) {
       EXPECT_TRUE(boxes.Boxes().empty());
+    } else {
+      EXPECT_EQ(boxes.Boxes(), (std::vector<MessageBoxText>{{c.box, "Reading required file failed!", BoxIcon::Error}}));
     }
   }
+}
+
+TEST_F(MainControllerTest, ANewDatabaseIsAnnouncedWithItsSizeAndFolder) {
+  const std::string db = files.data() + "/Mimicbox/Harlow_v2.1.mbtv";
+  // A voice of the longest the engine reads makes the largest database.
+  const std::filesystem::path voice = files.program() / "VoiceToImitate.wav";
+  mb::test::WriteBytes(voice.string(), {});
+  std::filesystem::resize_file(voice, 44 + 2 * int64_t{MB_TV_READ_LIMIT});  // sparse
+  FakeEngine fake;
+  FakeDialogs boxes;
+  ControllerState state;
+  const SettingsLocation location(files.data());
+  fake.databaseLoads = false;
+  fake.holdBuild = true;
+  std::thread loading([&] { TVLoadProc({fake, state, boxes, location, db}); });
+  while (!fake.Called("046")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(state.Notice(), (StatusLine{"The voice database (693 MB) goes to " + files.data() + "/Mimicbox"}))
+      << "said before it is built and written";
+  fake.holdBuild = false;
+  loading.join();
+  EXPECT_EQ(state.Notice().text, "The voice database (693 MB) is stored in " + files.data() + "/Mimicbox");
 }
 
 TEST_F(MainControllerTest, TheHighQualityPathRecordsTranslatesPlaysAndSaves) {
@@ -279,6 +335,67 @@ TEST_F(MainControllerTest, WhileAnOperationRunsNoOtherButtonStartsOne) {
       RunWorkers();
     }
   }
+}
+
+// Without a database the engine would turn every record into nothing and report success.
+TEST_F(MainControllerTest, WithoutADatabaseTranslateAndRealTimeRefuseAndSayWhatIsMissing) {
+  engine.databaseLoads = false;
+  engine.targetReadable = false;
+  FinishLoading();
+  dialogs.Clear();
+  controller.state().SystemOnceRecordedFlag = true;
+  controller.timer1_Tick();
+  EXPECT_TRUE(Buttons().button3.enabled) << "the specified layout stays";
+  EXPECT_EQ(controller.view().notice, (StatusLine{"No voice database: the target voice could not be read", StatusColour::Red}));
+  const std::pair<void (MainController::*)(), std::string> presses[] = {
+      {&MainController::button3_Click, "Translating"}, {&MainController::button1_Click, "Real-time imitation"}};
+  for (const auto& [press, operation] : presses) {
+    SCOPED_TRACE(operation);
+    dialogs.Clear();
+    (controller.*press)();
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(engine.Calls(), Calls{});
+    EXPECT_EQ(controller.state().FVMode, Idle);
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    const MessageBoxText box = dialogs.Boxes()[0];
+    EXPECT_EQ(box.caption, "No voice database");
+    EXPECT_EQ(box.icon, BoxIcon::Warning);
+    for (const std::string& part :
+         {operation + " needs the voice database, and none is loaded. The target voice 'VoiceToImitate.wav' could "
+                      "not be read. It is in none of these folders: " + files.program().string(),
+          "put the target voice 'VoiceToImitate.wav' (uncompressed WAV, 16-bit, mono, 44100 Hz) in one of these "
+          "folders: " + files.program().string(),
+          std::string("mimicbox build-db --voice FILE")}) {
+      EXPECT_NE(box.text.find(part), std::string::npos) << part << "\nin: " << box.text;
+    }
+  }
+  controller.timer1_Tick();
+  EXPECT_FALSE(Buttons().button5.enabled) << "nothing to play";
+  EXPECT_FALSE(Buttons().button6.enabled);
+}
+
+// The engine ends an operation whose device went away and says which; a real-time run ends by
+// itself, and only the tick can see it.
+TEST_F(MainControllerTest, AnOperationWhoseDeviceWentAwayReturnsToIdleNamingTheDevice) {
+  FinishLoading();
+  controller.button1_Click();
+  controller.timer1_Tick();
+  engine.message("Capture device lost: USB Headset");
+  engine.EndRealTimeByItself();
+  controller.timer1_Tick();
+  EXPECT_EQ(controller.state().FVMode, Idle);
+  EXPECT_EQ(Buttons().button1, (ButtonState{"Start", true}));
+  EXPECT_TRUE(Buttons().button8.enabled) << "what was stored can be replayed";
+  EXPECT_EQ(controller.view().notice, (StatusLine{"Capture device lost: USB Headset", StatusColour::Red}));
+
+  controller.button2_Click();  // a new operation clears the notice
+  controller.timer1_Tick();
+  EXPECT_EQ(controller.view().notice, StatusLine{});
+  engine.message("Capture device lost: USB Headset");
+  RunWorkers();  // the recording has ended
+  controller.timer1_Tick();
+  EXPECT_EQ(Buttons().button2, (ButtonState{"Record", true}));
+  EXPECT_EQ(controller.view().notice, (StatusLine{"Capture device lost: USB Headset", StatusColour::Red}));
 }
 
 TEST_F(MainControllerTest, StoppedOperationsStillEnableWhatDependsOnThem) {

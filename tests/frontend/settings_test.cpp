@@ -381,7 +381,7 @@ TEST(SettingsRuns, FirstRunReadsDefaultsThenLaterRunsReadTheUserFiles) {
   FakeDialogs dialogs;
   const DeviceLister devices = [](bool) { return std::vector<std::string>{"Default", "Headset"}; };
   {
-    MainController first(engine, dialogs, files.data());
+    MainController first(engine, dialogs, files.Location());
     first.StartUp(devices);
     EXPECT_EQ(first.equaliser().trackBars()[0], 6);
     first.SelectedIndexChanged(ListId::comboBox3, 1);
@@ -398,7 +398,7 @@ TEST(SettingsRuns, FirstRunReadsDefaultsThenLaterRunsReadTheUserFiles) {
   EXPECT_FALSE(std::filesystem::exists(files.User("Harlow_EQProfile2.txt")));
   EXPECT_FALSE(std::filesystem::exists(files.program() / "Harlow_MB_Settings.txt")) << "defaults are never written";
 
-  MainController second(engine, dialogs, files.data());
+  MainController second(engine, dialogs, files.Location());
   second.StartUp(devices);
   EXPECT_EQ(second.view().lists.comboBox3.selected, 1);
   EXPECT_EQ(second.state().DeviceInUsedIndex, 1);
@@ -412,7 +412,7 @@ TEST(SettingsRuns, WithoutAnyFilesTheStartWarnsAndKeepsTheDefaults) {
   FrontendFiles files(false);
   FakeEngine engine;
   FakeDialogs dialogs;
-  MainController controller(engine, dialogs, files.data());
+  MainController controller(engine, dialogs, files.Location());
   controller.StartUp(NoDevices);
   EXPECT_EQ(dialogs.Captions(), (std::vector<std::string>{"Loading EQ settings failed", "Loading EQ profile failed"}));
   EXPECT_EQ(controller.equaliser().checkedProfile(), 1);

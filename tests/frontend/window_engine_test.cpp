@@ -142,7 +142,7 @@ class RealEngineWindow : public testing::Test, protected test::FormDriver {
 
   // Started as the program starts the window.
   void Open() {
-    form = std::make_unique<Form1>(engine, WaveDeviceNames, UserDataFolder());
+    form = std::make_unique<Form1>(engine, WaveDeviceNames, SettingsLocation(UserDataFolder(), FindProgramFolders()));
     form->show();
   }
   std::string TargetVoice() const { return (files.program() / "VoiceToImitate.wav").string(); }

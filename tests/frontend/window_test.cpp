@@ -46,7 +46,7 @@ class WindowTest : public testing::Test, protected test::FormDriver {
 
   void Open() {
     form = std::make_unique<Form1>(engine, [](bool) { return std::vector<std::string>{"Default", "Headset (USB)"}; },
-                                   files.data());
+                                   files.Location());
     form->show();
   }
 
@@ -269,7 +269,7 @@ class LinkCatcher : public QObject {
 
 TEST_F(WindowTest, FurtherProjectsLinksOpenTheGuidePages) {
   Open();
-  FormWebsites websites(form.get());
+  FormWebsites websites(QString::fromStdString(files.Location().program().guide), form.get());
   websites.show();
   EXPECT_EQ(websites.windowTitle(), "Info");
   EXPECT_EQ(websites.size(), QSize(709, 591));
@@ -297,7 +297,7 @@ TEST_F(WindowTest, WritesScreenshotsOfBothWindows) {
   ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; }));
   const std::string folder = MB_ARTEFACT_DIR;
   EXPECT_TRUE(form->grab().save(QString::fromStdString(folder + "/quill2-main-window.png")));
-  FormWebsites websites(form.get());
+  FormWebsites websites(QString::fromStdString(files.Location().program().guide), form.get());
   websites.show();
   EXPECT_TRUE(websites.grab().save(QString::fromStdString(folder + "/quill2-further-projects.png")));
 }

@@ -33,7 +33,7 @@ class WindowOverEngine : public testing::Test {
   // with the start-up boxes cleared.
   MainController& Window() {
     static MainController* window = [this] {
-      auto* controller = new MainController(engine_, dialogs_, dir_.path().string(),
+      auto* controller = new MainController(engine_, dialogs_, SettingsLocation(dir_.path().string()),
                                             [](std::function<void()> work) { work(); });
       controller->StartUp(WaveDeviceNames);
       return controller;
