@@ -211,7 +211,7 @@ void Form1::SetToolTips() {
       {button8_, "You can replay up to the first 30 minutes since the beginning of the latest real-time imitation"},
       {button9_, "Saves up to the first 30 minutes of the latest real-time imitation"},
       {textBox1_,
-       "The microphone sensibility should be adjusted in the Windows control panel so that you get an average "
+       "The microphone sensibility should be adjusted in the system's sound settings so that you get an average "
        "recording volume of 80% to 120% when speaking"},
   };
   for (const auto& [widget, tip] : tips) {

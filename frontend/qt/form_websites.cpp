@@ -8,6 +8,7 @@
 
 #include "frontend/core/crypt_string.h"
 #include "frontend/qt/application_look.h"
+#include "frontend/qt/qt_dialogs.h"
 
 namespace quill {
 
@@ -109,8 +110,13 @@ FormWebsites::FormWebsites(const QString& guide, QWidget* parent) : QDialog(pare
 }
 
 void FormWebsites::linkLabel_LinkClicked(int link) {
-  // A target that cannot be opened is ignored: nothing is shown and the window stays.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(Target(link)));
+  const QString page = Target(link);
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
+  // Without a browser the user is told where the page is, so it can be opened by hand.
+  ShowMessageBox({"The page could not be opened: no web browser was found.\n\nOpen it in a web browser "
+                  "yourself:\n" + page.toStdString(),
+                  "Opening the page failed", BoxIcon::Warning},
+                 this);
 }
 
 }  // namespace quill

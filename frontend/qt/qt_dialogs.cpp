@@ -1,7 +1,11 @@
 #include "frontend/qt/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStandardPaths>
 #include <QThread>
 #include <future>
 
@@ -25,12 +29,33 @@ QMessageBox::Icon ToQt(BoxIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// A box that never cuts its title short ("Saving…essful"): at least as wide as the title in a
+// title bar's bolder, larger font, plus room for the bar's icon and buttons.
 QMessageBox* MakeBox(const MessageBoxText& box, QWidget* owner) {
-  return new QMessageBox(ToQt(box.icon), QString::fromStdString(box.caption), QString::fromStdString(box.text),
-                         QMessageBox::Ok, owner);
+  auto* message = new QMessageBox(ToQt(box.icon), QString::fromStdString(box.caption),
+                                  QString::fromStdString(box.text), QMessageBox::Ok, owner);
+  if (auto* grid = qobject_cast<QGridLayout*>(message->layout())) {
+    grid->addItem(new QSpacerItem(TitleRoom(message->windowTitle(), message->font()), 0, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  return message;
+}
+
+// The user's Music folder, or the home folder without one.
+QString StartFolder() {
+  const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  return !music.isEmpty() && QDir(music).exists() ? music : QDir::homePath();
 }
 
 }  // namespace
+
+int TitleRoom(const QString& title, const QFont& font) {
+  QFont bar = font;
+  bar.setBold(true);
+  bar.setPointSizeF(font.pointSizeF() * 1.25);
+  constexpr int kIconAndButtons = 4 * 32;
+  return QFontMetrics(bar).horizontalAdvance(title) + kIconAndButtons;
+}
 
 QtDialogs::QtDialogs(QWidget* owner) : owner_(owner), saveFileDialog1_(new QFileDialog(owner)) {
   saveFileDialog1_->setObjectName("saveFileDialog1");
@@ -38,12 +63,17 @@ QtDialogs::QtDialogs(QWidget* owner) : owner_(owner), saveFileDialog1_(new QFile
   saveFileDialog1_->setFileMode(QFileDialog::AnyFile);
   saveFileDialog1_->setNameFilter("Uncompressed audio file (*.wav)");
   saveFileDialog1_->setDefaultSuffix("wav");
+  saveFileDialog1_->setDirectory(StartFolder());
+}
+
+void ShowMessageBox(const MessageBoxText& box, QWidget* owner) {
+  std::unique_ptr<QMessageBox> message(MakeBox(box, owner));
+  message->exec();
 }
 
 void QtDialogs::ShowMessage(const MessageBoxText& box) {
   if (QThread::currentThread() == qApp->thread()) {
-    std::unique_ptr<QMessageBox> message(MakeBox(box, owner_));
-    message->exec();
+    ShowMessageBox(box, owner_);
     return;
   }
   std::promise<void> closed;

@@ -1,5 +1,7 @@
 // Message boxes and the save dialog with Qt. Boxes asked for from a worker thread are shown
-// on the window thread without an owner while the worker waits for them to close.
+// on the window thread without an owner while the worker waits for them to close. The save
+// dialog opens in the user's Music folder (the home folder without one), then where the last
+// file was saved.
 #pragma once
 
 #include <QFileDialog>
@@ -8,6 +10,12 @@
 #include "frontend/core/dialogs.h"
 
 namespace quill {
+
+// The width a box needs so that a title bar shows `title` whole.
+int TitleRoom(const QString& title, const QFont& font);
+
+// A box modal to `owner`, on the window thread; returns when it is closed.
+void ShowMessageBox(const MessageBoxText& box, QWidget* owner);
 
 class QtDialogs final : public Dialogs {
  public:

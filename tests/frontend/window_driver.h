@@ -66,9 +66,11 @@ struct SeenBox {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
+// Every box answered is also checked for room for its whole title.
 inline void AnswerNextBox(SeenBox& seen) {
   AnswerNextModal<QMessageBox>([&seen](QMessageBox* box) {
     seen = {box->text(), box->windowTitle(), box->icon()};
+    EXPECT_GE(box->width(), TitleRoom(box->windowTitle(), box->font())) << "title cut short: " << seen.title.toStdString();
     box->accept();
   });
 }

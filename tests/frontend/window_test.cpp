@@ -28,6 +28,7 @@ namespace quill {
 namespace {
 
 using test::AnswerNextBox;
+using test::AnswerNextModal;
 using test::AnswerNextSaveDialog;
 using test::FakeEngine;
 using test::FrontendFiles;
@@ -290,6 +291,49 @@ TEST_F(WindowTest, FurtherProjectsLinksOpenTheGuidePages) {
     EXPECT_TRUE(catcher.opened[i].toLocalFile().endsWith(QString("/guide/") + pages[i])) << i;
     EXPECT_TRUE(std::filesystem::exists(catcher.opened[i].toLocalFile().toStdString())) << pages[i];
   }
+
+  // The offscreen platform has no browser, like a desktop without one.
+  SeenBox seen;
+  AnswerNextBox(seen);
+  emit websites.findChild<QLabel*>("linkLabel2")->linkActivated("#");
+  EXPECT_EQ(seen.title, "Opening the page failed");
+  EXPECT_TRUE(seen.text.endsWith(catcher.opened[1].toLocalFile())) << "the page's path: " << seen.text.toStdString();
+}
+
+TEST_F(WindowTest, TheSaveDialogOpensInTheMusicFolderOrTheHomeFolder) {
+  mb::test::TempDir home;
+  const QByteArray previous = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+  std::filesystem::create_directory(home.path() / "Music");
+  for (const auto& expected : {home.path() / "Music", home.path()}) {
+    Open();
+    QString opened;
+    AnswerNextModal<QFileDialog>([&opened](QFileDialog* dialog) {
+      opened = dialog->directory().absolutePath();
+      dialog->reject();
+    });
+    form->controller().button6_Click();
+    EXPECT_EQ(opened.toStdString(), expected.string());
+    std::filesystem::remove(home.path() / "Music");
+  }
+  qputenv("HOME", previous);
+}
+
+// What sent the user to another platform's control panel, start menu or installation folder.
+TEST_F(WindowTest, NoTextPointsToAnotherPlatform) {
+  Open();
+  SeenBox about;
+  AnswerNextBox(about);
+  Click("button7");
+  QStringList texts = {about.text};
+  for (QWidget* widget : form->findChildren<QWidget*>()) texts << widget->toolTip();
+  for (const QString& text : texts) {
+    for (const char* word : {"Windows", "start menu", "control panel", "installation directory", "Mimicbox directory"}) {
+      EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << word << " in: " << text.toStdString();
+    }
+  }
+  EXPECT_TRUE(about.text.contains("system's sound settings") || texts.join("").contains("system's sound settings"));
+  EXPECT_TRUE(about.text.contains(QString::fromStdString(files.Location().program().guide))) << "where the guide is";
 }
 
 TEST_F(WindowTest, WritesScreenshotsOfBothWindows) {
