@@ -1,6 +1,8 @@
 #include "frontend/core/equaliser.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +50,24 @@ std::optional<std::string_view> ValueAfterKey(std::string_view line, std::string
 std::string NotAnInteger(std::string_view value) { return "not an integer: " + Quoted(Trim(value)); }
 
 }  // namespace
+
+std::string SliderToolTip(int slider, int32_t position) {
+  constexpr int kSingleBins = 512;
+  constexpr double kHzPerBin = 44100.0 / 2048.0;
+  // The band values k whose gain is this slider's: the first, and the one after the last.
+  int first = kSingleBins, end = kSingleBins;
+  for (int k = kSingleBins - 1; k >= 0; --k) {
+    const int gain = 7 * k / kSingleBins;
+    if (gain == slider - 1) first = k;
+    if (gain == slider) end = k;
+  }
+  char gain[16];
+  std::snprintf(gain, sizeof gain, "%.2f", mb::client::EQTrackBarValueToEQValue(position));
+  const long from = std::lround(first * kHzPerBin), to = std::lround(end * kHzPerBin);
+  const std::string band = slider == 8 ? std::to_string(from) + " Hz and up"
+                                       : std::to_string(from) + "–" + std::to_string(to) + " Hz";
+  return band + ": gain " + gain;
+}
 
 void Equaliser::StartUp() {
   checkBox1_CheckedChanged(false);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "client/equaliser_gain.h"
 #include "frontend/core/dialogs.h"
@@ -16,6 +17,11 @@ namespace quill {
 inline constexpr int kSliderMinimum = mb::client::kEQSliderMinimum;
 inline constexpr int kSliderMaximum = mb::client::kEQSliderMaximum;
 inline constexpr int kSliderStart = 6;
+
+// The tool tip of slider 1 … 8 at `position`: the frequencies its gain weights and the gain,
+// e.g. "0–1593 Hz: gain 1.04". The bands are the calculation's: gain ⌊7k / 512⌋ for the band
+// values k < 512 (single transform bins of 44100 / 2048 Hz), the eighth gain above.
+std::string SliderToolTip(int slider, int32_t position);
 
 class Equaliser {
  public:

@@ -63,7 +63,7 @@ QColor StatusColourOn(StatusColour colour, const QPalette& palette, QPalette::Co
     case StatusColour::Green:
       return dark ? QColor(102, 204, 102) : QColor(0, 128, 0);
     case StatusColour::Red:
-      return dark ? QColor(255, 110, 110) : QColor(255, 0, 0);
+      return dark ? QColor(255, 120, 120) : QColor(255, 0, 0);
     case StatusColour::Black:
       break;
   }

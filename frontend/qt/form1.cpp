@@ -54,11 +54,12 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
   return button;
 }
 
-// Text and colour of a label that shows a status line, written only when they differ.
-void ApplyStatus(QLabel* label, const StatusLine& line) {
+// Text and colour of a label that shows a status line, written only when they differ. The
+// colour is chosen on the window's colour scheme, which the label's own colour never changes.
+void ApplyStatus(QLabel* label, const StatusLine& line, const QPalette& scheme) {
   const QString text = QString::fromStdString(line.text);
   if (label->text() != text) label->setText(text);
-  const QColor colour = StatusColourOn(line.colour, label->palette(), label->backgroundRole());
+  const QColor colour = StatusColourOn(line.colour, scheme, QPalette::Button);
   if (label->palette().color(QPalette::WindowText) != colour) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -149,6 +150,8 @@ void Form1::BuildControls() {
   textBox1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   textBox1_->setAutoFillBackground(true);
   textBox1_->setBackgroundRole(QPalette::Button);
+  // On the control colour Qt would draw in the button text colour, not in the status colour.
+  textBox1_->setForegroundRole(QPalette::WindowText);
   // The notice takes the status line's last two lines of the window's font.
   notice_ = new QLabel(textBox1_);
   notice_->setObjectName("notice");
@@ -287,8 +290,8 @@ void Form1::Apply() {
     ApplySelection(box, *list);
   }
 
-  ApplyStatus(textBox1_, view.status);
-  ApplyStatus(notice_, view.notice);
+  ApplyStatus(textBox1_, view.status, palette());
+  ApplyStatus(notice_, view.notice, palette());
 
   const Equaliser& eq = controller_.equaliser();
   for (int k = 0; k < 8; ++k) {
@@ -297,6 +300,8 @@ void Form1::Apply() {
       const QSignalBlocker quiet(trackBars_[k]);
       trackBars_[k]->setValue(eq.trackBars()[k]);
     }
+    const QString tip = QString::fromStdString(SliderToolTip(k + 1, eq.trackBars()[k]));
+    if (trackBars_[k]->toolTip() != tip) trackBars_[k]->setToolTip(tip);
   }
   ApplyEnabled(EQPlusButton_, eq.slidersEnabled());
   ApplyEnabled(EQMinusButton_, eq.slidersEnabled());

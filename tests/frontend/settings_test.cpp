@@ -150,6 +150,18 @@ TEST_F(EqualiserTest, SliderMovesSendTheGainsAtOnce) {
   EXPECT_NEAR((*gains)[7], 4.3296861695, 1e-10);
 }
 
+// The bands as the calculation weights them: bins 0…73, 74…146, …, 439…511 of 21.5 Hz, then
+// everything from bin 512 (11025 Hz) up.
+TEST(SliderToolTips, GiveEachBandsFrequenciesAndGain) {
+  const std::pair<int, std::string> bands[] = {
+      {1, "0\u20131593 Hz"},    {2, "1593\u20133165 Hz"}, {3, "3165\u20134737 Hz"}, {4, "4737\u20136309 Hz"},
+      {5, "6309\u20137881 Hz"}, {6, "7881\u20139453 Hz"}, {7, "9453\u201311025 Hz"}, {8, "11025 Hz and up"},
+  };
+  for (const auto& [slider, band] : bands) EXPECT_EQ(SliderToolTip(slider, 6), band + ": gain 1.04");
+  EXPECT_EQ(SliderToolTip(3, 1), "3165\u20134737 Hz: gain 0.25");
+  EXPECT_EQ(SliderToolTip(8, 11), "11025 Hz and up: gain 4.33");
+}
+
 TEST_F(EqualiserTest, TheLockEnablesTheSlidersOnlyWhenUnchecked) {
   EXPECT_FALSE(eq.slidersEnabled());
   eq.checkBox1_CheckedChanged(false);

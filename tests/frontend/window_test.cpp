@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <filesystem>
 
 #include "frontend/qt/application_look.h"
@@ -245,6 +248,11 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 100);
   EXPECT_EQ(QFontInfo(Control<QLabel>("textBox1")->font()).family(), "Liberation Sans");
+  EXPECT_EQ(Control<QSlider>("trackBar1")->toolTip(), "0\u20131593 Hz: gain 1.04");
+  EXPECT_EQ(Control<QSlider>("trackBar8")->toolTip(), "11025 Hz and up: gain 1.04");
+  // Fixed size, and no maximise button to offer.
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
   std::vector<QString> order;
   QWidget* at = Control<QWidget>("button4");
@@ -258,6 +266,58 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
       "EQMinusButton", "trackBar1", "trackBar2", "trackBar3", "trackBar4", "trackBar5", "trackBar6",
       "trackBar7", "trackBar8", "radioButton1", "radioButton2", "radioButton3", "button7"};
   EXPECT_EQ(order, expected);
+}
+
+// WCAG's contrast ratio of two colours, 1 … 21.
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A desktop with a dark colour scheme hands the window a dark palette: the status line's colours
+// must stay readable on it. A screenshot is written for looking at it.
+TEST_F(WindowTest, TheStatusLineStaysReadableOnADarkColourScheme) {
+  const QPalette light = QApplication::palette();
+  QPalette dark;
+  for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) dark.setColor(role, QColor(49, 54, 59));
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    dark.setColor(role, QColor(239, 240, 241));
+    dark.setColor(QPalette::Disabled, role, QColor(110, 116, 122));
+  }
+  QApplication::setPalette(dark);
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; }));
+  QLabel* status = Control<QLabel>("textBox1");
+  // The colour the text is drawn in, not only the one it was given: the most frequent one but
+  // the background's.
+  auto drawn = [&] {
+    const QImage picture = status->grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) ++counts[picture.pixel(x, y)];
+    }
+    counts.erase(status->palette().color(QPalette::Button).rgb());
+    return QColor(std::max_element(counts.begin(), counts.end(), [](auto a, auto b) { return a.second < b.second; })->first);
+  };
+  auto readable = [&] { return Contrast(drawn(), status->palette().color(QPalette::Button)); };
+  EXPECT_GE(readable(), 4.5) << "the slogan";
+  Click("button2");
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Recording Volume: 85 %"; }));
+  EXPECT_GE(readable(), 4.5) << "green";
+  const QColor green = drawn();
+  EXPECT_GT(green.green(), std::max(green.red(), green.blue())) << "still green";
+  EXPECT_TRUE(form->grab().save(MB_ARTEFACT_DIR "/quill2-dark.png"));
+  engine.message("Volume: 140");
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Recording Volume: 140 %"; }));
+  EXPECT_GE(readable(), 4.5) << "red";
+  const QColor red = drawn();
+  EXPECT_GT(red.red(), std::max(red.green(), red.blue())) << "still red";
+  Click("button2");
+  QApplication::setPalette(light);
 }
 
 class LinkCatcher : public QObject {
