@@ -54,7 +54,8 @@ class ControllerState {
   std::optional<StatusLine> TakeChangedStatus();
 
   // A line under the status line for what outlasts an operation: where the database goes, a
-  // sound device that went away, why there is no database. Cleared when an operation starts.
+  // sound device that went away, why there is no database, what the dropped recording is.
+  // Cleared when a recording or a real-time run starts.
   void SetNotice(std::string text, StatusColour colour = StatusColour::Black);
   StatusLine Notice();
 

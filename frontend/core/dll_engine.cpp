@@ -1,6 +1,7 @@
 #include "frontend/core/dll_engine.h"
 
 #include "client/engine_path.h"
+#include "client/voice_transfer.h"
 #include "platform/wave/wave.h"
 
 namespace quill {
@@ -22,6 +23,7 @@ void DllEngine::SetPlaybackDevice(int32_t device) { mb_sub_062(device); }
 void DllEngine::SetQuality(int32_t quality) { mb_sub_010(quality); }
 void DllEngine::SetEqualiser(const std::array<double, 8>& gains) { mb_sub_076(gains.data()); }
 void DllEngine::ForgetSourceAnalysis() { mb_sub_051(); }
+bool DllEngine::HandSourceVoice(std::span<const int16_t> samples) { return mb::client::HandSourceVoiceToEngine(samples); }
 void DllEngine::RecordSourceVoice() { mb_sub_030(); }
 void DllEngine::StopRecording() { mb_sub_031(); }
 void DllEngine::PrepareTranslation() { mb_sub_045(); }

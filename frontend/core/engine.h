@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "mimicbox/mb_engine.h"
@@ -28,6 +29,9 @@ class Engine {
   virtual void SetEqualiser(const std::array<double, 8>& gains) = 0;  // 076
 
   virtual void ForgetSourceAnalysis() = 0;  // 051
+  // The samples become the recording (SVSamples): 006 reading a source-voice file the client
+  // layer writes (client/voice_transfer.h); false, the recording unchanged, when that fails.
+  virtual bool HandSourceVoice(std::span<const int16_t> samples) = 0;
   virtual void RecordSourceVoice() = 0;     // 030, until stopped
   virtual void StopRecording() = 0;         // 031
   virtual void PrepareTranslation() = 0;    // 045, no work

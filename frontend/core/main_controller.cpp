@@ -5,6 +5,7 @@
 
 #include "client/database_info.h"
 #include "frontend/core/device_names.h"
+#include "frontend/core/dropped_file.h"
 #include "frontend/core/engine_callbacks.h"
 #include "frontend/core/file_path.h"
 #include "frontend/core/gui_settings.h"
@@ -97,7 +98,6 @@ bool MainController::HasDatabase(const std::string& operation) {
 // devices.
 void MainController::Start(void (*procedure)(const WorkerContext&), int32_t mode) {
   state_.FVMode = mode;
-  state_.SetNotice("");
   ApplyModeRow();
   starter_([this, procedure] { procedure(context_); });
 }
@@ -109,6 +109,7 @@ void MainController::button2_Click() {
   }
   if (Busy()) return;
   engine_.ForgetSourceAnalysis();
+  state_.SetNotice("");
   Start(SVRecordProc, Recording);
 }
 
@@ -180,6 +181,19 @@ std::string MainController::RecoveryPath(const std::string& path) const {
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", localtime_r(&now, &local));
   return GetFilePath("Recovered " + std::string(stamp) + " " + std::filesystem::path(path).filename().string(),
                      location_.dataFolder());
+}
+
+void MainController::FileDropped(const std::string& path) {
+  if (Busy()) return;
+  const DroppedFile dropped = UseDroppedFile(path, engine_);
+  if (!dropped.used) {
+    dialogs_.ShowMessage({"The dropped file cannot be used as the recording.\n\n" + dropped.text,
+                          "Using the dropped file failed", BoxIcon::Warning});
+    return;
+  }
+  state_.SystemOnceRecordedFlag = true;
+  state_.SetNotice(dropped.text);
+  ApplyModeRow();
 }
 
 void MainController::button6_Click() { Save(&Engine::SaveResult); }

@@ -56,6 +56,9 @@ class MainController {
   void button8_Click();  // Replay / Stop
   void button9_Click();  // Save to File... (real-time store)
   void SelectedIndexChanged(ListId list, int index);
+  // A file dropped on the window becomes the recording (dropped_file.h), while nothing runs.
+  bool AcceptsDrop() const { return !Busy(); }
+  void FileDropped(const std::string& path);
 
   // Closing the window: the equaliser profile, the last-profile number, the GUI settings.
   void Close();

@@ -3,6 +3,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -113,6 +117,7 @@ void Form1::BuildControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(scale_(0, 0, 600, 537).size());
+  setAcceptDrops(true);
 
   auto* groupBox1 = Make<QGroupBox>(this, "groupBox1", scale_(5, 5, 585, 95));
   groupBox1->setTitle("Input/Output Device");
@@ -319,6 +324,28 @@ void Form1::Apply() {
 void Form1::ShowFurtherProjects() {
   FormWebsites websites(QString::fromStdString(controller_.location().program().guide), this);
   websites.exec();
+}
+
+namespace {
+
+// The local file a drag carries, or nothing: one file, not a folder.
+std::optional<QString> DraggedFile(const QMimeData* data) {
+  if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return std::nullopt;
+  const QString path = data->urls().front().toLocalFile();
+  return QFileInfo(path).isFile() ? std::optional(path) : std::nullopt;
+}
+
+}  // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+  if (controller_.AcceptsDrop() && DraggedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DraggedFile(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  OnEvent([&] { controller_.FileDropped(path->toStdString()); });
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -82,6 +82,16 @@ class FakeEngine final : public Engine {
     calls_.push_back("076");
   }
   void ForgetSourceAnalysis() override { Log("051"); }
+  bool HandSourceVoice(std::span<const int16_t> samples) override {
+    Log("006 " + std::to_string(samples.size()));
+    std::lock_guard guard(lock_);
+    sourceVoice_.assign(samples.begin(), samples.end());
+    return true;
+  }
+  std::vector<int16_t> SourceVoice() {
+    std::lock_guard guard(lock_);
+    return sourceVoice_;
+  }
   void RecordSourceVoice() override {
     RunUntil(recordStop_, "030", [this] {
       if (message) message("Volume: 85");
@@ -136,6 +146,7 @@ class FakeEngine final : public Engine {
   std::mutex lock_;
   std::vector<std::string> calls_;
   std::optional<std::array<double, 8>> gains_;
+  std::vector<int16_t> sourceVoice_;
   std::atomic<bool> recordStop_{false};
   std::atomic<bool> playStop_{false};
   std::atomic<bool> realTime_{false};

@@ -11,6 +11,7 @@
 
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/frontend_files.h"
+#include "tests/support/wav_files.h"
 
 namespace quill {
 namespace {
@@ -388,7 +389,7 @@ TEST_F(MainControllerTest, AnOperationWhoseDeviceWentAwayReturnsToIdleNamingTheD
   EXPECT_TRUE(Buttons().button8.enabled) << "what was stored can be replayed";
   EXPECT_EQ(controller.view().notice, (StatusLine{"Capture device lost: USB Headset", StatusColour::Red}));
 
-  controller.button2_Click();  // a new operation clears the notice
+  controller.button2_Click();  // a new recording clears the notice
   controller.timer1_Tick();
   EXPECT_EQ(controller.view().notice, StatusLine{});
   engine.message("Capture device lost: USB Headset");
@@ -396,6 +397,50 @@ TEST_F(MainControllerTest, AnOperationWhoseDeviceWentAwayReturnsToIdleNamingTheD
   controller.timer1_Tick();
   EXPECT_EQ(Buttons().button2, (ButtonState{"Record", true}));
   EXPECT_EQ(controller.view().notice, (StatusLine{"Capture device lost: USB Headset", StatusColour::Red}));
+}
+
+// A dropped file becomes the recording as the tool's input would: any rate, cut at 116 s.
+TEST_F(MainControllerTest, ADroppedFileBecomesTheRecording) {
+  FinishLoading();
+  const std::string folder = files.program().string();
+  std::vector<int16_t> speech(2 * 44100);
+  for (size_t i = 0; i < speech.size(); ++i) speech[i] = static_cast<int16_t>(i * 37 % 20000 - 10000);
+  mb::test::WriteWavFile(folder + "/speech.wav", 44100, 1, speech);
+  mb::test::WriteWavFile(folder + "/long.wav", 8000, 1, std::vector<int16_t>(120 * 8000, 1000));  // 120 s
+  mb::test::WriteBytes(folder + "/notes.txt", {'l', 'a', ' ', 'l', 'a'});
+
+  EXPECT_FALSE(Buttons().button3.enabled);
+  controller.FileDropped(folder + "/speech.wav");
+  EXPECT_EQ(engine.Calls(), (Calls{"051", "006 88200"}));
+  EXPECT_EQ(engine.SourceVoice(), speech) << "a 44100 Hz 16-bit file arrives exactly";
+  EXPECT_TRUE(Buttons().button3.enabled) << "Translate at once";
+  controller.timer1_Tick();
+  EXPECT_EQ(controller.view().notice, StatusLine{"Recording: speech.wav (2.0 s)"});
+
+  engine.ClearCalls();
+  controller.FileDropped(folder + "/long.wav");
+  EXPECT_EQ(engine.Calls(), (Calls{"051", "006 " + std::to_string(MB_VOICE_USABLE)}));
+  EXPECT_EQ(controller.state().Notice().text,
+            "Recording: the first 116.1 s of long.wav (120.0 s long; the most a recording holds)");
+
+  engine.ClearCalls();
+  controller.FileDropped(folder + "/notes.txt");
+  EXPECT_EQ(engine.Calls(), Calls{}) << "the recording stays";
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].caption, "Using the dropped file failed");
+  EXPECT_TRUE(dialogs.Boxes()[0].text.starts_with("The dropped file cannot be used as the recording.\n\ncannot read " +
+                                                   folder + "/notes.txt: "))
+      << dialogs.Boxes()[0].text;
+
+  controller.button3_Click();  // translates the dropped recording
+  RunWorkers();
+  EXPECT_EQ(engine.Calls().back(), "011");
+  controller.button2_Click();
+  EXPECT_FALSE(controller.AcceptsDrop()) << "not while recording";
+  engine.ClearCalls();
+  controller.FileDropped(folder + "/speech.wav");
+  EXPECT_EQ(engine.Calls(), Calls{});
+  RunWorkers();
 }
 
 TEST_F(MainControllerTest, StoppedOperationsStillEnableWhatDependsOnThem) {

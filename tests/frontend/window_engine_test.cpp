@@ -32,6 +32,7 @@
 #include "tests/frontend/frontend_files.h"
 #include "tests/frontend/window_driver.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wav_files.h"
 
 namespace quill {
 namespace {
@@ -253,6 +254,32 @@ TEST_F(RealEngineWindow, RecordTranslatePlaySaveAndRealTimeByClicks) {
   EXPECT_EQ(SavedSettings(), (std::vector<std::string>{"InputDevice=Virtual capture 0", "OutputDevice=Virtual playback 0",
                                                        "HQCalcQuality=10", "RTCalcQuality=100"}));
   EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
+}
+
+// A file dropped on the window is translated like a recording. A screenshot of the window while
+// it translates the dropped file is written into the build folder.
+TEST_F(RealEngineWindow, ADroppedFileIsTranslatedAndSaved) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  const std::string dropped = (files.program() / "interview.wav").string();
+  const std::vector<int16_t> speech = mb::test::SpeechLikeSamples(4 * 44100, 5);
+  std::vector<int16_t> at22050;  // every other sample: the same speech at 22050 Hz
+  for (size_t i = 0; i < speech.size(); i += 2) at22050.push_back(speech[i]);
+  mb::test::WriteWavFile(dropped, 22050, 1, at22050);
+  ASSERT_TRUE(test::DragAndDrop(form.get(), QString::fromStdString(dropped)));
+  ASSERT_TRUE(Shows("button3", "Translate"));
+
+  HoldingEngine::HoldAt(kTranslationTag);
+  Click("button3");
+  ASSERT_TRUE(WaitUntil([] { return HoldingEngine::Held(); }));
+  ASSERT_TRUE(WaitUntil([&] { return Status().startsWith("Translating... ") && Status().endsWith(" %"); }));
+  EXPECT_TRUE(form->grab().save(MB_ARTEFACT_DIR "/quill2-dropped-translating.png"));
+  HoldingEngine::Release();
+  ASSERT_TRUE(Shows("button6", "Save to File..."));
+  const std::vector<int16_t> translation = SaveByClick("button6", "translated");
+  EXPECT_GE(translation.size(), 3 * 44100u) << "about as long as the dropped file";
+  EXPECT_LE(translation.size(), speech.size() + 4096);
+  EXPECT_TRUE(std::any_of(translation.begin(), translation.end(), [](int16_t s) { return s != 0; }));
 }
 
 // The program ends once the window is closed, whatever still runs: closing must save at once,

@@ -1,0 +1,20 @@
+// A file dropped on the window becomes the recording: decoded as the command-line tool decodes
+// its input (any common audio file, at any rate and channel count), cut to the engine's 116
+// seconds, and handed to the engine as the source voice. An engine operation: window thread,
+// never while another one runs.
+#pragma once
+
+#include <string>
+
+#include "frontend/core/engine.h"
+
+namespace quill {
+
+struct DroppedFile {
+  bool used = false;
+  std::string text;  // used: what the recording now is; otherwise why the file was not used
+};
+
+DroppedFile UseDroppedFile(const std::string& path, Engine& engine);
+
+}  // namespace quill
