@@ -18,20 +18,24 @@ namespace mb::cli {
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr const char* kTranslating = "translating";
 
 struct Stage {
   const char* tag;
   const char* description;
+  bool counts;  // its percentages are the stage's; otherwise it only shows that the stage runs
 };
 
-// Tags not listed here (recording and playing) belong to the device commands' displays.
+// Tags not listed here (recording and playing) belong to the device commands' displays. The
+// analysis of the recording is a short first step of each translation (of each piece of a long
+// one), so it belongs to the translation's stage.
 constexpr Stage kStages[] = {
-    {MB_TAG_TV_READ_FILE, "loading the database"},
-    {MB_TAG_TV_WRITE_FILE, "storing the database"},
-    {MB_TAG_TV_HIGH_PASS, "filtering the target voice"},
-    {MB_TAG_TV_GET_SPECTRA, "analysing the target voice"},
-    {MB_TAG_SV_GET_SPECTRA, "analysing the recording"},
-    {MB_TAG_FV_CALCULATE, "translating"},
+    {MB_TAG_TV_READ_FILE, "loading the database", true},
+    {MB_TAG_TV_WRITE_FILE, "storing the database", true},
+    {MB_TAG_TV_HIGH_PASS, "filtering the target voice", true},
+    {MB_TAG_TV_GET_SPECTRA, "analysing the target voice", true},
+    {MB_TAG_SV_GET_SPECTRA, kTranslating, false},
+    {MB_TAG_FV_CALCULATE, kTranslating, true},
 };
 
 std::atomic<Verbosity> gVerbosity{Verbosity::kNormal};
@@ -48,9 +52,9 @@ std::map<std::string, int> gMessages;
 bool Terminal() { return isatty(STDERR_FILENO) == 1; }
 bool Quiet() { return gVerbosity.load() == Verbosity::kQuiet; }
 
-const char* Describe(const char* tag) {
+const Stage* Find(const char* tag) {
   for (const Stage& s : kStages)
-    if (std::strcmp(s.tag, tag) == 0) return s.description;
+    if (std::strcmp(s.tag, tag) == 0) return &s;
   return nullptr;
 }
 
@@ -100,16 +104,15 @@ Verbosity CurrentVerbosity() { return gVerbosity.load(); }
 void StartEngineWithProgress() { mb_sub_001(OnMessage, ShowEngineProgress); }
 
 void ShowEngineProgress(int32_t done, int32_t total, const char* tag) {
-  const char* stage = tag != nullptr ? Describe(tag) : nullptr;
+  const Stage* stage = tag != nullptr ? Find(tag) : nullptr;
   if (stage == nullptr) return;
   const std::lock_guard<std::mutex> lock(gLock);
   const int64_t whole = total < 1 ? 100 : static_cast<int64_t>(done) * 100 / total;
-  int percent = static_cast<int>(std::clamp<int64_t>(whole, 0, 100));
-  if (std::strcmp(tag, MB_TAG_FV_CALCULATE) == 0 || std::strcmp(tag, MB_TAG_SV_GET_SPECTRA) == 0)
-    percent = (gPiece * 100 + percent) / gPieces;
-  if (stage != gStage) {
+  int percent = stage->counts ? static_cast<int>(std::clamp<int64_t>(whole, 0, 100)) : 0;
+  if (stage->description == kTranslating) percent = (gPiece * 100 + percent) / gPieces;
+  if (gStage == nullptr || std::strcmp(stage->description, gStage) != 0) {
     CloseStage(true);
-    gStage = stage;
+    gStage = stage->description;
   }
   if (percent <= gPercent) return;
   gPercent = percent;
