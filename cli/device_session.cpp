@@ -13,6 +13,7 @@
 #include "cli/command.h"
 #include "cli/progress.h"
 #include "mimicbox/mb_engine.h"
+#include "mimicbox/mb_limits.h"
 #include "mimicbox/mb_reports.h"
 
 namespace mb::cli {
@@ -27,12 +28,14 @@ struct Collected {
   std::mutex lock;
   int volume = -1;
   int64_t capturedBlocks = 0;
+  int64_t playedBlocks = 0;
   std::optional<client::EngineMessage> failure;
   client::BlockTimer blockTimes;
 };
 Collected& gCollected = *new Collected;
 
 std::atomic<bool> gInterrupted{false};
+std::atomic<bool> gShowStages{true};
 // A recording stops itself once it holds this many blocks: asked for from the report of the
 // block that completes it, since devices without a clock deliver faster than anyone polls.
 std::atomic<int64_t> gRecordBlocks{INT64_MAX};
@@ -53,20 +56,27 @@ void OnMessage(const char* text) {
 }
 
 void OnProgress(int32_t done, int32_t total, const char* tag) {
+  if (gShowStages.load()) ShowEngineProgress(done, total, tag);
   gCollected.blockTimes.Report(done, total, tag, client::SteadyNow());
-  if (tag != nullptr && std::strcmp(tag, MB_TAG_SV_RECORD) == 0) {
-    std::lock_guard<std::mutex> guard(gCollected.lock);
+  if (tag == nullptr) return;
+  std::lock_guard<std::mutex> guard(gCollected.lock);
+  if (std::strcmp(tag, MB_TAG_SV_RECORD) == 0) {
     if (++gCollected.capturedBlocks >= gRecordBlocks.load()) mb_sub_031();
+  } else if (std::strcmp(tag, MB_TAG_FV_PLAY) == 0) {
+    ++gCollected.playedBlocks;
   }
 }
 
 }  // namespace
+
+void ShowStages(bool show) { gShowStages.store(show); }
 
 void StartEngineForDevices() {
   {
     std::lock_guard<std::mutex> guard(gCollected.lock);
     gCollected.volume = -1;
     gCollected.capturedBlocks = 0;
+    gCollected.playedBlocks = 0;
     gCollected.failure.reset();
   }
   mb_sub_001(OnMessage, OnProgress);
@@ -126,6 +136,22 @@ void StopRecordingAfter(int64_t blocks) { gRecordBlocks.store(blocks); }
 int64_t CapturedBlocks() {
   std::lock_guard<std::mutex> guard(gCollected.lock);
   return gCollected.capturedBlocks;
+}
+
+std::optional<client::EngineMessage> StoppedRealTimeDevice(int32_t input, int32_t output) {
+  using Kind = client::EngineMessage::Kind;
+  int64_t captured = 0, played = 0;
+  {
+    std::lock_guard<std::mutex> guard(gCollected.lock);
+    captured = gCollected.capturedBlocks;
+    played = gCollected.playedBlocks;
+  }
+  const int64_t stored = mb_sub_080() / MB_BLOCK_SAMPLES;
+  if (stored > captured + 1)
+    return client::EngineMessage{Kind::kCaptureLost, 0, wave::DeviceName(wave::Direction::Capture, input)};
+  if (stored > played + 1)
+    return client::EngineMessage{Kind::kPlaybackLost, 0, wave::DeviceName(wave::Direction::Playback, output)};
+  return std::nullopt;
 }
 
 std::string Meter() {

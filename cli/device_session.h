@@ -16,8 +16,10 @@
 
 namespace mb::cli {
 
-// Starts the engine with the device commands' callbacks and clears what they collected.
+// Starts the engine with the device commands' callbacks and clears what they collected. The
+// callbacks also show the stages of other work (loading the database) until ShowStages(false).
 void StartEngineForDevices();
+void ShowStages(bool show);
 
 // Parses --input/--output as a device number of that direction (0 when absent). Returns a
 // status to end with (bad usage, or no such device), or nothing to go on.
@@ -39,6 +41,12 @@ void RunStoppable(const std::function<void()>& operation, const std::function<vo
 void StopRecordingAfter(int64_t blocks);
 
 int64_t CapturedBlocks();
+// A real-time run's device that stopped moving sound while the engine carries on: its output
+// store holds more blocks than were captured (the engine fills in silence for a capture device
+// that delivers nothing) or than were played (it skips a playback device it cannot use). While
+// both devices work every stored block was captured and played, whatever the pipeline's speed.
+std::optional<client::EngineMessage> StoppedRealTimeDevice(int32_t input, int32_t output);
+
 // The volume meter: the level in percent of a good level, OVERLOAD above 100 %.
 std::string Meter();
 // The first device that could not be used or went away, if any.

@@ -86,10 +86,10 @@ int RunRealtime(const Arguments& args) {
   std::string base;
   if (!DatabaseBase(options, base, problem)) return Failure(kCommand, problem);
 
-  StartEngineWithProgress();
+  StartEngineForDevices();
   if (!LoadOrBuildDatabase(base, TargetVoice(options), problem)) return Failure(kCommand, problem);
   FinishProgress();
-  StartEngineForDevices();
+  ShowStages(false);  // the blocks' own analysis and calculation are read by the status line
   mb_sub_061(input);
   mb_sub_062(output);
   mb_sub_010(static_cast<int32_t>(quality));
@@ -99,8 +99,10 @@ int RunRealtime(const Arguments& args) {
   const Clock::time_point start = Clock::now();
   Clock::time_point nextStats = start + std::chrono::seconds(1);
   mb_sub_003(false);
-  // Ends on Ctrl-C, after --seconds, or when the engine ended the run itself (a device went away).
-  while (!Interrupted() && mb_sub_005() &&
+  // Ends on Ctrl-C, after --seconds, or when a device went away: the engine ends the run
+  // itself and says which, or the device stopped moving sound.
+  std::optional<client::EngineMessage> stopped;
+  while (!Interrupted() && mb_sub_005() && !(stopped = StoppedRealTimeDevice(input, output)) &&
          (seconds == 0 || std::chrono::duration<double>(Clock::now() - start).count() < seconds)) {
     readout.Update();
     ShowStatus(Meter() + "  block " + std::to_string(mb_sub_080() / MB_BLOCK_SAMPLES) + ", capture to sound " +
@@ -116,7 +118,7 @@ int RunRealtime(const Arguments& args) {
   FinishProgress();
   if (stats) SayAlways(readout.Stats());
   Say("played " + Seconds(static_cast<double>(mb_sub_080()) / MB_SAMPLE_RATE));
-  const auto failure = DeviceFailure();
+  const auto failure = DeviceFailure() ? DeviceFailure() : stopped;
   if (save) {
     const auto played = client::TakeRealTimeOutputFromEngine();
     if (!played) return Failure(kCommand, "cannot take what was played from the engine: no room in the temporary folder");

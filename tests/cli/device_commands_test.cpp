@@ -48,6 +48,12 @@ class DeviceCommands : public testing::Test {
 };
 
 TempDir* DeviceCommands::dir_ = nullptr;
+
+size_t Occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
 std::vector<int16_t> DeviceCommands::input_;
 
 TEST_F(DeviceCommands, ListsBothDirectionsWithTheDefaultFirst) {
@@ -71,12 +77,25 @@ TEST_F(DeviceCommands, RecordsWholeBlocksForTheSecondsAskedWithASilentLeadIn) {
   EXPECT_TRUE(std::equal(rec.begin() + 8192, rec.end(), input_.begin() + 8192));
 }
 
-TEST_F(DeviceCommands, PlaysTheWholeBlocksOfAFile) {
+// The engine plays whole blocks; the last part of one is played, followed by silence.
+TEST_F(DeviceCommands, PlaysTheWholeFile) {
   const ToolRun run = Tool("play " + File("in.wav"), "virtual:pace=immediate,playback=" + File("heard.wav"));
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<int16_t> heard = Wav("heard.wav");
-  ASSERT_EQ(heard.size(), input_.size() / 16384 * 16384);
-  EXPECT_TRUE(std::equal(heard.begin(), heard.end(), input_.begin()));
+  ASSERT_EQ(heard.size(), (input_.size() + 16383) / 16384 * 16384);
+  EXPECT_TRUE(std::equal(input_.begin(), input_.end(), heard.begin()));
+  EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(input_.size()), heard.end(),
+                          [](int16_t s) { return s == 0; }));
+}
+
+// Checked before a single block is recorded, with the system's reason; nothing is left behind.
+TEST_F(DeviceCommands, AnOutputThatCannotBeMadeIsRefusedBeforeRecording) {
+  const ToolRun run = Tool("record " + File("nodir/r.wav") + " --seconds 6", "virtual:pace=immediate");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "mimicbox record: cannot write " + File("nodir/r.wav") + ": No such file or directory\n");
+  const ToolRun save = Tool("realtime --seconds 1 --save " + File("nodir/x.wav"), "virtual");
+  EXPECT_EQ(save.status, 1);
+  EXPECT_NE(save.err.find("cannot write " + File("nodir/x.wav") + ": No such file or directory"), std::string::npos);
 }
 
 TEST_F(DeviceCommands, RealTimeTranslatesAndSavesWhatItPlayed) {
@@ -84,9 +103,13 @@ TEST_F(DeviceCommands, RealTimeTranslatesAndSavesWhatItPlayed) {
                          " synth 6 sine 120-300 sine 240-600 sine 500-1500 remix - vol 0.5").c_str()), 0);
   const ToolRun built = Tool("build-db --voice " + File("voice.wav") + " --db " + File("db/v.mbtv"), "virtual");
   ASSERT_EQ(built.status, 0) << built.err;
-  const ToolRun run = Tool("realtime --seconds 1 --quality 5 --db " + File("db/v.mbtv") + " --save " + File("rt.wav"),
+  const ToolRun run = Tool("realtime --seconds 2.5 --quality 5 --stats --db " + File("db/v.mbtv") + " --save " + File("rt.wav"),
                            "virtual:speed=4,capture=" + File("in.wav"));
   ASSERT_EQ(run.status, 0) << run.err;
+  // The readout asked for: on stderr, at least once while it ran and once at the end.
+  EXPECT_GE(Occurrences(run.err, "stats: "), 2u) << run.err;
+  EXPECT_NE(run.err.find("blocks processed, p50 "), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
   const std::vector<int16_t> played = Wav("rt.wav");
   ASSERT_GE(played.size(), 2u * 16384);
   EXPECT_EQ(played.size() % 16384, 0u);
@@ -96,7 +119,9 @@ TEST_F(DeviceCommands, RealTimeTranslatesAndSavesWhatItPlayed) {
 TEST_F(DeviceCommands, RealTimeNeedsADatabase) {
   const ToolRun run = Tool("realtime --seconds 1 --db " + File("none/db.mbtv"), "virtual");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("no database"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("no database at " + File("none/db.mbtv") + " and no target voice VoiceToImitate.wav"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(DeviceCommands, RefusesBadUsageAndMissingDevices) {

@@ -195,3 +195,38 @@ TEST_F(Translate, ReadoutsRiseEndAtHundredAndKeepTheEnginesWarningsForVerbose) {
 }
 
 }  // namespace
+
+namespace {
+
+// When the result cannot be written at the end, it is kept in the per-user recovered/ folder and
+// the message says where; the place asked for never holds a partial file.
+TEST_F(Translate, AResultThatCannotBeWrittenIsKeptAndNothingHalfWrittenIsLeft) {
+  const std::string data = File("data");
+  const std::string recovered = data + "/Mimicbox/recovered/";
+  ToolRun run = mb::test::RunTool("XDG_DATA_HOME=" + data + " " MIMICBOX_PATH " translate " + File("in.wav") +
+                                      " - -q 1 -d " + Db() + " 2>" + File("err.txt") + " >/dev/full; echo $?",
+                                  *dir_);
+  const std::string err = mb::test::Slurp(File("err.txt"));
+  EXPECT_EQ(run.out, "1\n") << err;
+  const std::string said = "cannot write standard output: No space left on device; the sound is kept in " + recovered;
+  ASSERT_NE(err.find(said), std::string::npos) << err;
+  const std::string kept = err.substr(err.find(recovered), err.find(".wav", err.find(recovered)) + 4 - err.find(recovered));
+  EXPECT_EQ(Wav(kept), Wav(File("ref.wav")));
+
+  // A file on a full disk: a private small file system (needs root, as the tests run in CI).
+  const std::string full = File("full");
+  std::filesystem::create_directories(full);
+  run = mb::test::RunTool("unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs " + full + " || exit 77; printf old > " +
+                              full + "/out.wav; dd if=/dev/zero of=" + full + "/fill bs=1k count=100 2>/dev/null; " +
+                              "XDG_DATA_HOME=" + data + " " MIMICBOX_PATH " translate " + File("in.wav") + " " + full +
+                              "/out.wav -q 1 -d " + Db() + "; echo status $?; cat " + full + "/out.wav; echo; ls -a " +
+                              full + "'",
+                          *dir_);
+  if (run.status == 77) GTEST_SKIP() << "no private file system here (not root?): " << run.err;
+  EXPECT_NE(run.err.find("cannot write " + full + "/out.wav: No space left on device; the sound is kept in " + recovered),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "status 1\nold\n.\n..\nfill\nout.wav\n") << "the old file stays whole, no hidden file is left";
+}
+
+}  // namespace
