@@ -68,10 +68,16 @@ inline std::string ClickLoopCommand(const std::string& run, const std::string& c
 }
 
 // Seconds from each click as played to its translation in `recording` (the high-pass delay
-// taken off), in click order; empty when the clicks themselves are not found.
+// taken off), for the clicks whose translation was found; empty when the clicks themselves are
+// not found. The combined sink drifts a little against the recorder (some tens of milliseconds
+// over the clicks), so the clicks are looked for within kSlack of where the pattern puts them;
+// the translation is the event at about the same delay after most clicks, so that steps of the
+// target voice's own (a database of real speech has some) are not taken for it.
 inline std::vector<double> ClickDelays(const std::vector<int16_t>& recording) {
-  // Sample-to-sample steps above this are a click (or its translation), never the target voice.
+  // Sample-to-sample steps above this are a click or its translation (or, now and then, a step
+  // of the target voice).
   constexpr int kStep = 8000;
+  constexpr double kSlack = 0.04;
   std::vector<double> events;
   for (size_t i = 1; i < recording.size(); ++i) {
     if (std::abs(recording[i] - recording[i - 1]) > kStep) {
@@ -79,23 +85,36 @@ inline std::vector<double> ClickDelays(const std::vector<int16_t>& recording) {
       i += 200;
     }
   }
-  // The clicks as played: the first event whose successors match the pattern within 5 ms.
-  auto near = [&](double t) {
-    return std::any_of(events.begin(), events.end(), [t](double e) { return std::abs(e - t) < 0.005; });
+  auto nearest = [&](double t) {
+    double best = 1e9;
+    for (double e : events)
+      if (std::abs(e - t) < std::abs(best - t)) best = e;
+    return best;
   };
   for (double start : events) {
-    const double offset = start - kClickTimes.front();
-    if (!std::all_of(kClickTimes.begin(), kClickTimes.end(), [&](double t) { return near(t + offset); })) continue;
-    std::vector<double> delays;
-    for (size_t k = 0; k < kClickTimes.size(); ++k) {
-      const double played = kClickTimes[k] + offset;
-      const double next = k + 1 < kClickTimes.size() ? kClickTimes[k + 1] + offset - 0.005 : played + 2;
-      for (double e : events)
-        if (e > played + 0.05 && e < next) {
-          delays.push_back(e - played - kHighPassDelay);
-          break;
-        }
+    // The clicks as recorded, if the pattern follows from this event.
+    std::vector<double> played;
+    for (double t : kClickTimes) {
+      const double expected = start + t - kClickTimes.front(), found = nearest(expected);
+      if (std::abs(found - expected) < kSlack) played.push_back(found);
     }
+    if (played.size() != kClickTimes.size()) continue;
+    // The delay after the first click that most clicks share.
+    double delay = 0;
+    size_t most = 0;
+    for (double e : events) {
+      const double candidate = e - played.front();
+      if (candidate < 0.05 || candidate > 2.0) continue;
+      const size_t shared = static_cast<size_t>(std::count_if(played.begin(), played.end(), [&](double p) {
+        return std::abs(nearest(p + candidate) - (p + candidate)) < kSlack;
+      }));
+      if (shared > most) most = shared, delay = candidate;
+    }
+    std::vector<double> delays;
+    if (most * 2 <= played.size()) return delays;
+    for (double p : played)
+      if (const double found = nearest(p + delay); std::abs(found - (p + delay)) < kSlack)
+        delays.push_back(found - p - kHighPassDelay);
     return delays;
   }
   return {};
