@@ -21,7 +21,10 @@ namespace mb::cli {
 namespace {
 
 constexpr int kMeterWidth = 30;
-constexpr int kGoodLevel = 100;
+constexpr int kMeterTop = 200;        // the bar spans twice a good level
+// The engine's level is 100 at a good peak (12288) and 266 at full scale; from this on the
+// sound is clipped or about to be.
+constexpr int kOverloadLevel = 260;
 
 // Never destroyed: engine threads may still report while the process exits.
 struct Collected {
@@ -160,9 +163,9 @@ std::string Meter() {
     std::lock_guard<std::mutex> guard(gCollected.lock);
     volume = std::max(gCollected.volume, 0);
   }
-  const int filled = std::min(volume, kGoodLevel) * kMeterWidth / kGoodLevel;
+  const int filled = std::min(volume, kMeterTop) * kMeterWidth / kMeterTop;
   const std::string bar = "volume [" + std::string(filled, '#') + std::string(kMeterWidth - filled, ' ') + "] ";
-  return bar + (volume > kGoodLevel ? "OVERLOAD" : std::to_string(volume) + " %");
+  return bar + (volume >= kOverloadLevel ? "OVERLOAD" : std::to_string(volume) + " %");
 }
 
 std::optional<client::EngineMessage> DeviceFailure() {

@@ -47,7 +47,8 @@ int64_t CapturedBlocks();
 // both devices work every stored block was captured and played, whatever the pipeline's speed.
 std::optional<client::EngineMessage> StoppedRealTimeDevice(int32_t input, int32_t output);
 
-// The volume meter: the level in percent of a good level, OVERLOAD above 100 %.
+// The volume meter: the level in percent of a good level (a peak of 12288), OVERLOAD when the
+// sound reaches full scale.
 std::string Meter();
 // The first device that could not be used or went away, if any.
 std::optional<client::EngineMessage> DeviceFailure();

@@ -109,7 +109,8 @@ constexpr CommandDoc kCommands[] = {
     {"record", "record from a capture device into a file", "[OPTIONS] OUT",
      "Records speech from a capture device into OUT until Ctrl-C, S seconds, or the engine's limit of "
      "115.9 s. Recording goes in blocks of 0.37 s and the first 0.19 s are silenced. A volume meter, in "
-     "percent of a good level, shows on a terminal; above 100 % it says OVERLOAD. OUT's type follows its "
+     "percent of a good level (100 %), shows on a terminal; when the sound reaches full scale it says "
+     "OVERLOAD. OUT's type follows its "
      "extension as for translate; OUT is checked before recording starts. When the capture device goes "
      "away, what was recorded is kept, the message names the device and the exit status is 1.",
      kRecordOptions},

@@ -46,6 +46,7 @@ const char* gStage = nullptr;  // description of the stage shown
 int gPercent = -1;             // highest percentage of that stage so far
 int gShownStep = -1;           // last step drawn: a percent on a terminal, else tens
 bool gLineOpen = false;
+std::string gLastStatus;       // the status line shown, redrawn only when it changes
 int gPiece = 0, gPieces = 1;
 std::map<std::string, int> gMessages;
 
@@ -133,6 +134,8 @@ void SetPiece(int index, int count) {
 void ShowStatus(const std::string& text) {
   if (!Terminal() || Quiet()) return;
   const std::lock_guard<std::mutex> lock(gLock);
+  if (gLineOpen && text == gLastStatus) return;
+  gLastStatus = text;
   Redraw(text);
 }
 

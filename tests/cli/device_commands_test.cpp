@@ -88,6 +88,30 @@ TEST_F(DeviceCommands, PlaysTheWholeFile) {
                           [](int16_t s) { return s == 0; }));
 }
 
+// On a terminal one line is redrawn in place, each time cleared to its end, so no stray
+// characters of a longer earlier line remain; the meter speaks in percent; the time shown while
+// playing is the time heard, which starts at nothing (not at the four blocks queued at once).
+TEST_F(DeviceCommands, OnATerminalTheStatusLineIsRedrawnCleanly) {
+  const auto onTerminal = [&](const std::string& args, const std::string& audio) {
+    return mb::test::RunTool("script -qec \"MIMICBOX_AUDIO=" + audio + " " MIMICBOX_PATH " " + args + "\" /dev/null", *dir_);
+  };
+  const ToolRun record = onTerminal("record " + File("tty.wav") + " -s 1", "virtual:pace=device,speed=4,capture=" + File("in.wav"));
+  ASSERT_EQ(record.status, 0) << record.out;
+  const ToolRun play = onTerminal("play " + File("in.wav"), "virtual:pace=device,speed=4");
+  ASSERT_EQ(play.status, 0) << play.out;
+  for (const std::string& screen : {record.out, play.out}) {
+    EXPECT_NE(screen.find('\r'), std::string::npos) << screen;
+    for (size_t at = screen.find('\r'); at != std::string::npos; at = screen.find('\r', at + 1)) {
+      const size_t next = screen.find_first_of("\r\n", at + 1);
+      const std::string line = screen.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+      if (!line.empty()) EXPECT_EQ(line.substr(line.size() - 3), "\x1b[K") << line;
+    }
+  }
+  EXPECT_NE(record.out.find(" %  "), std::string::npos) << record.out;
+  EXPECT_NE(play.out.find("playing 0.0 s of 3.0 s"), std::string::npos) << play.out;
+  EXPECT_NE(play.out.find("playing 3.0 s of 3.0 s"), std::string::npos) << play.out;
+}
+
 // Checked before a single block is recorded, with the system's reason; nothing is left behind.
 TEST_F(DeviceCommands, AnOutputThatCannotBeMadeIsRefusedBeforeRecording) {
   const ToolRun run = Tool("record " + File("nodir/r.wav") + " --seconds 6", "virtual:pace=immediate");
