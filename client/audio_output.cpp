@@ -50,10 +50,16 @@ bool WriteEncoded(std::span<const int16_t> samples, const std::string& path, int
     error = errno != 0 ? std::strerror(errno) : sf_strerror(nullptr);
     return false;
   }
+  // In pieces: libsndfile's Vorbis path crashes on one write of minutes of sound.
+  constexpr size_t kPiece = 1 << 16;
   errno = 0;
-  const sf_count_t wrote = sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+  bool ok = true;
+  for (size_t at = 0; ok && at < samples.size(); at += kPiece) {
+    const auto n = static_cast<sf_count_t>(std::min(kPiece, samples.size() - at));
+    ok = sf_write_short(file, samples.data() + at, n) == n;
+  }
   const int writeErrno = errno;
-  const bool ok = wrote == static_cast<sf_count_t>(samples.size()) && sf_close(file) == 0;
+  ok = sf_close(file) == 0 && ok;
   if (!ok) error = writeErrno != 0 ? std::strerror(writeErrno) : "the encoder could not write it";
   return ok;
 }

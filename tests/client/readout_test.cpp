@@ -2,9 +2,13 @@
 // the capture-to-sound latency, the block timer, and the output types by name.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "client/audio_file.h"
 #include "client/audio_output.h"
 #include "client/engine_message.h"
 #include "client/realtime_readout.h"
+#include "tests/support/test_support.h"
 
 namespace mb::client {
 namespace {
@@ -91,6 +95,22 @@ TEST(AudioTypes, FollowTheNameOrTheWord) {
   EXPECT_EQ(AudioTypeOfName("dir.flac/x"), std::nullopt);
   EXPECT_EQ(AudioTypeOfWord("FLAC"), AudioType::kFlac);
   EXPECT_EQ(AudioTypeOfWord("aiff"), std::nullopt);
+}
+
+// Minutes of sound in every type, read back whole (MP3 adds the encoder's padding).
+TEST(AudioTypes, LongSoundsAreWrittenInEveryType) {
+  test::TempDir dir;
+  std::vector<int16_t> samples(200 * 44100);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(8000 * std::sin(0.03 * static_cast<double>(i)));
+  for (const char* name : {"long.flac", "long.ogg", "long.mp3"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    ASSERT_TRUE(WriteAudioFile(samples, dir.File(name), *AudioTypeOfName(name), error)) << error;
+    AudioInput back;
+    ASSERT_EQ(ReadAudioFile(dir.File(name), 201 * 44100, back, error), AudioReadStatus::kOk) << error;
+    EXPECT_GE(back.samples.size(), samples.size());
+    EXPECT_LT(back.samples.size(), samples.size() + 44100);
+  }
 }
 
 }  // namespace
