@@ -124,8 +124,10 @@ bool OutputFile::WriteToStandardOutput(std::span<const int16_t> samples, std::st
 
 std::optional<std::string> OutputFile::Recover(std::span<const int16_t> samples) const {
   const std::string folder = RecoveryFolder();
-  std::string ignored;
-  if (folder.empty() || !CreateParentFolder(folder + "/x", ignored)) return std::nullopt;
+  if (folder.empty()) return std::nullopt;
+  std::error_code code;
+  fs::create_directories(folder, code);
+  if (code) return std::nullopt;
   const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));

@@ -118,7 +118,8 @@ int RunRealtime(const Arguments& args) {
   FinishProgress();
   if (stats) SayAlways(readout.Stats());
   Say("played " + Seconds(static_cast<double>(mb_sub_080()) / MB_SAMPLE_RATE));
-  const auto failure = DeviceFailure() ? DeviceFailure() : stopped;
+  auto failure = DeviceFailure();
+  if (!failure) failure = stopped;
   if (save) {
     const auto played = client::TakeRealTimeOutputFromEngine();
     if (!played) return Failure(kCommand, "cannot take what was played from the engine: no room in the temporary folder");
