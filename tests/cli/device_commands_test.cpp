@@ -104,7 +104,9 @@ TEST_F(DeviceCommands, OnATerminalTheStatusLineIsRedrawnCleanly) {
     for (size_t at = screen.find('\r'); at != std::string::npos; at = screen.find('\r', at + 1)) {
       const size_t next = screen.find_first_of("\r\n", at + 1);
       const std::string line = screen.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
-      if (!line.empty()) EXPECT_EQ(line.substr(line.size() - 3), "\x1b[K") << line;
+      if (!line.empty()) {
+        EXPECT_EQ(line.substr(line.size() - 3), "\x1b[K") << line;
+      }
     }
   }
   EXPECT_NE(record.out.find(" %  "), std::string::npos) << record.out;

@@ -230,3 +230,30 @@ TEST_F(Translate, AResultThatCannotBeWrittenIsKeptAndNothingHalfWrittenIsLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// A target voice longer than the engine takes is cut with a warning, and a disk without room for
+// the database is refused before the build, with how much it needs (a private small file system:
+// needs root, as the tests run in CI).
+TEST_F(Translate, TheDatabaseIsCutToWhatTheEngineTakesAndNeedsItsRoom) {
+  Shell("sox -D -n -r 8000 -b 16 -c 1 " + File("long-voice.wav") + " synth 600 sine 120-300 vol 0.5");
+  const std::string small = File("small");
+  std::filesystem::create_directories(small);
+  const ToolRun run = mb::test::RunTool("unshare -m sh -c 'mount -t tmpfs -o size=1m tmpfs " + small +
+                                            " || exit 77; " MIMICBOX_PATH " build-db --voice " + File("long-voice.wav") +
+                                            " -d " + small + "/v'",
+                                        *dir_);
+  if (run.status == 77) GTEST_SKIP() << "no private file system here (not root?): " << run.err;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("warning: the target voice " + File("long-voice.wav") +
+                         " is 600.0 s long; only its first 580.5 s are used"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("cannot store the database at " + small + "/v: the disk holding " + small +
+                         " has 1 MB free; the database needs 693 MB"),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace

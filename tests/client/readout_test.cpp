@@ -61,7 +61,9 @@ TEST(CaptureToSound, FollowsTheSampleFromOneClockToTheOther) {
   for (const Case& c : cases) {
     const auto seconds = CaptureToSoundSeconds(c.capture, c.playback);
     ASSERT_EQ(seconds.has_value(), c.seconds.has_value());
-    if (seconds) EXPECT_NEAR(*seconds, *c.seconds, 1e-9);
+    if (seconds) {
+      EXPECT_NEAR(*seconds, *c.seconds, 1e-9);
+    }
   }
 }
 
