@@ -11,8 +11,8 @@
 #include "engine/analysis/level.h"
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
-#include "engine/synthesis/high_pass.h"
-#include "engine/synthesis/low_pass.h"
+#include "engine/dsp/high_pass.h"
+#include "engine/dsp/low_pass.h"
 #include "mimicbox/mb_reports.h"
 
 namespace mb {

@@ -7,8 +7,8 @@
 
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
+#include "engine/dsp/low_pass.h"
 #include "engine/files/file_handle.h"
-#include "engine/synthesis/low_pass.h"
 #include "mimicbox/mb_reports.h"
 
 namespace mb {

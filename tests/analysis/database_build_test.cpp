@@ -10,7 +10,7 @@
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/analysis/oracle/frame_oracle.h"
-#include "tests/analysis/progress_recorder.h"
+#include "tests/support/progress_recorder.h"
 
 namespace mb {
 namespace {

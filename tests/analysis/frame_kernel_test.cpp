@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/analysis/frame_spectrum.h"
-#include "engine/analysis/simd_level.h"
+#include "engine/dsp/simd_level.h"
 #include "tests/analysis/oracle/frame_oracle.h"
 #include "tests/analysis/signals.h"
-#include "tests/analysis/simd_levels.h"
+#include "tests/dsp/simd_levels.h"
 
 namespace mb {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/analysis/frame_spectrum.h"
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
-#include "tests/analysis/progress_recorder.h"
+#include "tests/support/progress_recorder.h"
 
 namespace mb {
 namespace {

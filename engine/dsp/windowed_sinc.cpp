@@ -1,4 +1,4 @@
-#include "engine/synthesis/windowed_sinc.h"
+#include "engine/dsp/windowed_sinc.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "engine/synthesis/high_pass.h"
+#include "engine/dsp/high_pass.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/analysis/simd_level.h"
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
-#include "engine/synthesis/filter_kernels.h"
-#include "engine/synthesis/split_work.h"
+#include "engine/dsp/filter_kernels.h"
+#include "engine/dsp/simd_level.h"
+#include "engine/dsp/split_work.h"
 #include "mimicbox/mb_reports.h"
 
 namespace mb {

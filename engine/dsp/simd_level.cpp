@@ -1,4 +1,4 @@
-#include "engine/analysis/simd_level.h"
+#include "engine/dsp/simd_level.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "engine/analysis/simd_level.h"
-#include "engine/synthesis/high_pass.h"
-#include "engine/synthesis/low_pass.h"
-#include "tests/analysis/oracle/filter_oracle.h"
+#include "engine/dsp/simd_level.h"
+#include "engine/dsp/high_pass.h"
+#include "engine/dsp/low_pass.h"
+#include "tests/dsp/oracle/filter_oracle.h"
 #include "tests/analysis/signals.h"
-#include "tests/analysis/simd_levels.h"
+#include "tests/dsp/simd_levels.h"
 
 namespace mb {
 namespace {
