@@ -25,6 +25,7 @@
 #include "engine/analysis/level.h"
 #include "engine/analysis/source_analysis.h"
 #include "engine/core/engine_state.h"
+#include "engine/dsp/simd_level.h"
 #include "engine/files/wav_file.h"
 #include "engine/synthesis/band_distance.h"
 #include "engine/synthesis/calculate.h"
@@ -257,7 +258,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   PrepareDatabase();
   PrepareSource();
-  std::printf("kernel: %s\n", MB_HasAvx512() ? "AVX-512" : MB_HasAvx2() ? "AVX2" : "scalar");
+  const SimdLevel level = MB_ActiveSimdLevel();
+  std::printf("kernel: %s\n", level == SimdLevel::kAVX512 ? "AVX-512"
+                               : level == SimdLevel::kAVX2 ? "AVX2"
+                                                           : "scalar");
   std::printf("database: %d records, %d samples; source: %zu samples, %zu records\n",
               TVSpectraCount, TVSampleCount, gSource.size(), gSourceRecords.size());
   benchmark::RunSpecifiedBenchmarks();
