@@ -30,7 +30,7 @@
 #include "engine/synthesis/band_distance.h"
 #include "engine/synthesis/calculate.h"
 #include "engine/synthesis/equaliser.h"
-#include "engine/synthesis/match_context.h"
+#include "engine/synthesis/synthesis_state.h"
 #include "engine/synthesis/synthesis_workers.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/synthesis/reference_synthesis.h"
@@ -114,8 +114,8 @@ const SpectrumRecord& SourceRecord(int64_t i) {
 void PostRecord(const SpectrumRecord& record) {
   double gains[8];
   MB_FV_TakeGains(gains);
-  MB_FV_WeightRecord(record, gains, TheMatchContext.sourceBands);
-  TheMatchContext.matchBandCount = TVSpectra[0].bandCount;
+  MB_FV_WeightRecord(record, gains, MatchContext.sourceBands);
+  MatchContext.matchBandCount = TVSpectra[0].bandCount;
 }
 
 void BM_Search_Engine(benchmark::State& state) {
@@ -196,7 +196,7 @@ void BM_Search_ScalarOracle(benchmark::State& state) {
     for (int32_t w = 0; w < kWorkerCount; ++w) {
       double error;
       int32_t index;
-      test::ReferenceWorkerSearch(w, TheMatchContext.sourceBands, kBandsPerFrame, 0, -1, error, index);
+      test::ReferenceWorkerSearch(w, MatchContext.sourceBands, kBandsPerFrame, 0, -1, error, index);
       benchmark::DoNotOptimize(index);
     }
   }

@@ -33,7 +33,12 @@ constexpr int32_t kRealTimeReplayCapacity = MB_REAL_TIME_REPLAY_CAPACITY;
 constexpr int32_t kMixRingCapacity = MB_MIX_RING_CAPACITY;
 constexpr int32_t kRealTimeBlockCapacity = kBlockSamples + 5000;
 
-// Every value the signal code stores back into a sample is clamped to this range.
+// PreviousTail: the tail of one fragment of the final voice that the next crossfades from.
+constexpr int32_t kCrossfadeSamples = 512;
+
+// The levelling, the low-pass filter and the imitation calculation clamp every value to this
+// range before truncating it to a sample; the high-pass filter and the mix-in ring saturate to
+// the 16-bit range instead.
 constexpr double kSampleClampLow = -32750.0;
 constexpr double kSampleClampHigh = 32750.0;
 

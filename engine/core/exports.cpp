@@ -4,6 +4,7 @@
 #include "engine/analysis/database_files.h"
 #include "engine/analysis/level.h"
 #include "engine/analysis/source_analysis.h"
+#include "engine/audio/audio_state.h"
 #include "engine/audio/loops.h"
 #include "engine/audio/realtime.h"
 #include "engine/core/engine_state.h"

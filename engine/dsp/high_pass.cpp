@@ -5,6 +5,7 @@
 
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
+#include "engine/dsp/dsp_state.h"
 #include "engine/dsp/filter_kernels.h"
 #include "engine/dsp/simd_level.h"
 #include "engine/dsp/split_work.h"
@@ -53,9 +54,6 @@ int32_t NextReport(int32_t n, int32_t count) {
   const int32_t nextMultiple = (n + kReportEvery - 1) / kReportEvery * kReportEvery;
   return std::min(nextMultiple, std::max(n, count - kReportEvery));
 }
-
-int16_t SVHighPassScratch[kSVCapacity];
-int16_t TVHighPassScratch[kTVCapacity];
 
 void MB_SV_HighPass_ProgressCallBackProc(int32_t done, int32_t total) {
   MB_ReportProgress(done, total, MB_TAG_SV_HIGH_PASS);

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "engine/core/capacities.h"
+
 namespace mb {
 
-constexpr int32_t kFragmentSamples = 2560;
-constexpr int32_t kCrossfadeSamples = 512;
-constexpr int32_t kOutputLimit = 5'120'000;
+constexpr int32_t kFragmentSamples = 2560;  // two frames 512 apart: 2048 + kCrossfadeSamples
+constexpr int32_t kOutputLimit = kFVUsable;
 
 // Fragment[i] = TVFilteredSamples[targetOffset + i]; positions outside the target voice give 0.
 void MB_FV_CutFragment(int32_t targetOffset, int16_t* fragment);

@@ -12,6 +12,7 @@
 #include "engine/dsp/simd_level.h"
 #include "engine/synthesis/match_context.h"
 #include "tests/dsp/simd_levels.h"
+#include "tests/support/engine_reset.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 class BandDistance : public ::testing::Test {
  protected:
-  void TearDown() override { MB_SetSimdLevelForTesting(MB_SupportedSimdLevel()); }
+  void TearDown() override { test::ResetEngineState(); }
 
   // Runs `check` with the kernel the engine chooses at each level.
   template <typename Check>
