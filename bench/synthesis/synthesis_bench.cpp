@@ -99,7 +99,7 @@ void PrepareSource() {
     count = static_cast<int32_t>(gSource.size());
   }
   gSource.resize(count);
-  MB_NormaliseLevel(gSource.data(), count, 5000);
+  MB_NormaliseLevel(gSource.data(), count, kSVMinimumPeak);
   gSourceRecords.resize(kSVSpectraCapacity);
   int32_t records = 0;
   MB_SV_GetSpectra(gSource.data(), count, gSourceRecords.data(), records);
@@ -223,17 +223,13 @@ void BM_RealTimeBlock(benchmark::State& state) {
   std::vector<int16_t> block(16384), output(16384 + 5000);
   std::vector<double> millis;
   int64_t position = 0;
-  std::fill_n(PreviousTail, 512, int16_t{0});
-  LastMatchIndex = -1;
+  MB_ResetJoiningState();
   for (auto _ : state) {
     position = (position + 16384) % (static_cast<int64_t>(gSource.size()) - 16384);
     std::copy_n(gSource.begin() + position, 16384, block.begin());
     const auto start = Clock::now();
-    MB_NormaliseLevel(block.data(), 16384, 5000);
-    int32_t records = 0;
-    MB_SV_GetSpectra(block.data(), 16384, SVSpectra, records);
     int32_t length = 0;
-    MB_FV_Calculate(block.data(), 16384, SVSpectra, records, output.data(), length);
+    MB_FV_TranslateSamples(block.data(), 16384, output.data(), length);
     millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   std::sort(millis.begin(), millis.end());

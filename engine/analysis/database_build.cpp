@@ -20,8 +20,6 @@ namespace mb {
 namespace {
 
 constexpr int32_t kRecordStep = 96;
-constexpr int32_t kSecondFrameDelay = 512;
-constexpr int32_t kFragmentLength = 2560;
 constexpr char kTag[] = MB_TAG_TV_GET_SPECTRA;
 
 // Claims the next record index, or -1 when the capacity is used up.
@@ -37,17 +35,17 @@ int32_t ClaimRecord() {
 // position limit, whichever is furthest.
 int32_t WorkerPercentage(int32_t p, int32_t L, int32_t claimed) {
   // A slice of exactly 512 samples has a single position: it is the whole slice.
-  const int64_t t1 = L == kSecondFrameDelay ? 100 : (int64_t{101} * p) / (L - kSecondFrameDelay);
+  const int64_t t1 = L == kSecondFrameOffset ? 100 : (int64_t{101} * p) / (L - kSecondFrameOffset);
   const int64_t t2 = (int64_t{claimed} * 101) / kTVSpectraCapacity;
-  const int64_t t3 = (int64_t{100} * (p + kFragmentLength)) / kTVUsable;
+  const int64_t t3 = (int64_t{100} * (p + kRecordSpan)) / kTVUsable;
   return static_cast<int32_t>(std::min<int64_t>(std::max({t1, t2, t3}), 100));
 }
 
 int16_t SliceMeanLevel(const int16_t* s, int32_t L) {
-  if (L < kSecondFrameDelay) return 0;
+  if (L < kSecondFrameOffset) return 0;
   int64_t sum = 0;
-  for (int32_t i = 0; i <= L - kSecondFrameDelay; ++i) sum += std::abs(int32_t{s[i]});
-  return static_cast<int16_t>(sum / (L - (kSecondFrameDelay - 1)));
+  for (int32_t i = 0; i <= L - kSecondFrameOffset; ++i) sum += std::abs(int32_t{s[i]});
+  return static_cast<int16_t>(sum / (L - (kSecondFrameOffset - 1)));
 }
 
 }  // namespace
@@ -58,14 +56,14 @@ int32_t MB_TV_GetSpectra_THREAD_PROC(TVWorkerParam* params) {
   const int16_t* s = params->samples;
   FrameWork work;
   int32_t lastReported = -1;
-  for (int32_t p = 0; p <= L - kSecondFrameDelay; p += kRecordStep) {
-    if (B + p + kFragmentLength >= kTVUsable) break;
+  for (int32_t p = 0; p <= L - kSecondFrameOffset; p += kRecordStep) {
+    if (B + p + kRecordSpan >= kTVUsable) break;
     if (TVBuildAbandoned.load(std::memory_order_relaxed)) break;
     const int32_t r = ClaimRecord();
     if (r < 0) break;
     SpectrumRecord& record = params->records[r];
     MB_GetFrameBands(s + p, L - p, record, 0, work);
-    MB_GetFrameBands(s + p + kSecondFrameDelay, L - p - kSecondFrameDelay, record, 1, work);
+    MB_GetFrameBands(s + p + kSecondFrameOffset, L - p - kSecondFrameOffset, record, 1, work);
     record.sampleOffset = B + p;
     if (B == 0) {
       const int32_t claimed = TVNextRecord.load(std::memory_order_relaxed);
@@ -86,7 +84,7 @@ bool MB_TV_GetSpectra() {
   const int32_t n = TVSampleCount;
   for (int32_t k = 0; k < kAnalysisWorkers; ++k) {
     TVWorkerParam& params = TVWorkerParams[k];
-    params.baseOffset = static_cast<int32_t>((k * 0.125) * n);
+    params.baseOffset = static_cast<int32_t>((k * (1.0 / kAnalysisWorkers)) * n);
     params.samples = TVSamples + params.baseOffset;
     params.sampleCount = n / kAnalysisWorkers;
     params.meanLevel = 0;
@@ -140,7 +138,7 @@ bool MB_TV_GetSpectra() {
 bool MB_TV_BuildDatabase(bool a, bool b) {
   if (TVSpectraCount != 0) return false;
   MB_TV_HighPass();
-  MB_NormaliseLevel(TVSamples, TVSampleCount, 1024);
+  MB_NormaliseLevel(TVSamples, TVSampleCount, kTVMinimumPeak);
   MB_TV_Shape(a, b);
   if (!MB_TV_GetSpectra()) return false;
   MB_ReportProgress(100, 100, MB_TAG_TV_HIGH_PASS);

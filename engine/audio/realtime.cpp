@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "engine/analysis/level.h"
-#include "engine/analysis/source_analysis.h"
 #include "engine/audio/audio_state.h"
 #include "engine/audio/devices.h"
 #include "engine/audio/loops.h"
@@ -17,9 +15,9 @@ namespace mb {
 
 namespace {
 
-constexpr int32_t kReplayLimit = 79'363'616;  // 30 minutes less one block
+constexpr int32_t kReplayMinutes = 30;
+constexpr int32_t kReplayLimit = kReplayMinutes * 60 * kSampleRate - kBlockSamples;  // less a block
 constexpr int32_t kBlockMilliseconds = kBlockSamples * 1000 / kSampleRate;
-constexpr int32_t kLevelMinimumPeak = 5000;
 
 // Wakes whoever waits for a pipeline flag; follows every change of one.
 void Signal() {
@@ -67,11 +65,8 @@ void MixInRing(int16_t* block) {
 
 // Level, analyse and translate WorkBlock into ProcessedBlock.
 void TranslateBlock() {
-  MB_NormaliseLevel(WorkBlock, kBlockSamples, kLevelMinimumPeak);
-  int32_t records = 0;
-  MB_SV_GetSpectra(WorkBlock, kBlockSamples, SVSpectra, records);
   int32_t written = 0;
-  MB_FV_Calculate(WorkBlock, kBlockSamples, SVSpectra, records, ProcessedBlock, written);
+  MB_FV_TranslateSamples(WorkBlock, kBlockSamples, ProcessedBlock, written);
   // Samples the calculation did not write go on as silence, never as an earlier block's.
   std::fill(ProcessedBlock + std::clamp(written, 0, kBlockSamples), ProcessedBlock + kBlockSamples,
             int16_t{0});

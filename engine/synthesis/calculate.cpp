@@ -20,7 +20,6 @@ constexpr int32_t kShortestHighBandSource = 3000;
 constexpr int32_t kHighBandCutoff = 5600;
 // What a silent high band clears: the source's usable length and its mirrored ends.
 constexpr int32_t kSilentHighBandSamples = kSVUsable + 2 * kMirrorSamples;
-constexpr int32_t kSourceMinimumPeak = 5000;
 constexpr const char* kProgressTag = MB_TAG_FV_CALCULATE;
 
 // The source with 1000 mirrored samples at each end, high-passed at 5600 Hz; silence for a
@@ -121,12 +120,17 @@ void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* rec
   MB_FV_NormaliseOutput(output, outputLength);
 }
 
+void MB_FV_TranslateSamples(int16_t* source, int32_t count, int16_t* output,
+                            int32_t& outputLength) {
+  MB_NormaliseLevel(source, count, kSVMinimumPeak);
+  int32_t records = 0;
+  MB_SV_GetSpectra(source, count, SVSpectra, records);
+  MB_FV_Calculate(source, count, SVSpectra, records, output, outputLength);
+}
+
 void MB_FV_Translate() {
   MB_ResetJoiningState();
-  MB_NormaliseLevel(SVSamples, SVSampleCount, kSourceMinimumPeak);
-  int32_t count = 0;
-  MB_SV_GetSpectra(SVSamples, SVSampleCount, SVSpectra, count);
-  MB_FV_Calculate(SVSamples, SVSampleCount, SVSpectra, count, FVSamples, FVSampleCount);
+  MB_FV_TranslateSamples(SVSamples, SVSampleCount, FVSamples, FVSampleCount);
 }
 
 }  // namespace mb

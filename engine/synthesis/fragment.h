@@ -5,10 +5,13 @@
 #include <cstdint>
 
 #include "engine/core/capacities.h"
+#include "engine/core/spectrum_record.h"
 
 namespace mb {
 
-constexpr int32_t kFragmentSamples = 2560;  // two frames 512 apart: 2048 + kCrossfadeSamples
+// The span of the chosen target record: 2048 samples appended, then kCrossfadeSamples that the
+// next fragment crossfades from.
+constexpr int32_t kFragmentSamples = kRecordSpan;
 constexpr int32_t kOutputLimit = kFVUsable;
 
 // Fragment[i] = TVFilteredSamples[targetOffset + i]; positions outside the target voice give 0.
