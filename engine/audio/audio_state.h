@@ -1,6 +1,7 @@
 // The audio subsystem's engine-wide state: the device numbers and open devices, the recording
 // meter, the real-time pipeline's blocks, hand-offs, flags and threads, the replay store and
-// the mix-in ring. Defined once in audio_state.cpp; static, zero at load, never freed.
+// the mix-in ring. Defined once in audio_state.cpp; static and zero at load (only the device
+// buffers' memory is allocated, at each open, and freed at its close).
 //
 // Grouped by what guards it: the one thread that uses it, a lock, or an atomic with its
 // writer and readers named.

@@ -4,7 +4,8 @@
 // (dsp_state.h, analysis_state.h, synthesis_state.h, audio_state.h).
 //
 // Heap buffers are reserved when the library is loaded and never freed; everything else is
-// static and starts as zero. Operations that use the same buffers never overlap (the caller
+// static and starts as zero, except where its definition gives a value (EQGains,
+// LastMatchIndex, CalcQuality). Operations that use the same buffers never overlap (the caller
 // runs one operation at a time), so the plain buffers and counters need no lock: each is
 // written and read by the thread of the operation in hand. Values that another thread reads or
 // writes while an operation runs are std::atomic, and each says who writes and who reads it.
