@@ -1,9 +1,11 @@
 // The subcommands of mimicbox. Each takes the arguments after its name and returns the
-// process exit status.
+// process exit status, ending through one of the helpers below.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "cli/options.h"
 
 namespace mb::cli {
 
@@ -16,6 +18,14 @@ struct Command {
   const char* summary;
   int (*run)(const Arguments& args);
 };
+
+// Bad usage: "mimicbox COMMAND: PROBLEM (see 'mimicbox COMMAND --help')" on stderr; kExitUsage.
+int Usage(const char* command, const std::string& problem);
+// A failure: ends the progress or status line, then "mimicbox COMMAND: PROBLEM" on stderr;
+// kExitFailure.
+int Failure(const char* command, const std::string& problem);
+// True, after printing `help` on stdout, when --help was given.
+bool WantsHelp(const Options& options, const char* help);
 
 // Database and translation (commands/database_commands.cpp).
 int RunBuildDb(const Arguments& args);

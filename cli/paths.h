@@ -1,7 +1,6 @@
-// Where mimicbox keeps its files, and a private scratch folder.
+// Where mimicbox keeps its files, and the names it hands the engine.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace mb::cli {
@@ -13,23 +12,9 @@ std::string DefaultDatabasePath();
 // Creates the folder that will hold `path`; false (with a reason) when it cannot.
 bool CreateParentFolder(const std::string& path, std::string& error);
 
-// A path as the UTF-16 the engine's exports take; bytes that are not UTF-8 make it one the
-// engine refuses.
-std::u16string Utf16Path(const std::string& path);
-
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+// False, with the reason for the user in `problem`, when `path` cannot be handed to the engine
+// as a name (client/engine_path.h). Checked before any work, so nothing is done for a result
+// that could not be stored.
+bool EngineTakesName(const std::string& path, std::string& problem);
 
 }  // namespace mb::cli

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "mimicbox/mb_reports.h"
+
 namespace mb::cli {
 
 namespace {
@@ -20,19 +22,19 @@ struct Stage {
 };
 
 constexpr Stage kStages[] = {
-    {"MB_TV_ReadMBTVFile", "loading the database"},
-    {"MB_TV_WriteMBTVFile", "storing the database"},
-    {"MB_TV_HighPass_ProgressCallBackProc", "filtering the target voice"},
-    {"MB_TV_GetSpectra_THREAD_PROC", "analysing the target voice"},
-    {"MB_SV_GetSpectra", "analysing the recording"},
-    {"MB_FV_Calculate", "translating"},
+    {MB_TAG_TV_READ_FILE, "loading the database"},
+    {MB_TAG_TV_WRITE_FILE, "storing the database"},
+    {MB_TAG_TV_HIGH_PASS, "filtering the target voice"},
+    {MB_TAG_TV_GET_SPECTRA, "analysing the target voice"},
+    {MB_TAG_SV_GET_SPECTRA, "analysing the recording"},
+    {MB_TAG_FV_CALCULATE, "translating"},
 };
 
 // Shared by the callbacks, which may come from several engine threads.
 std::mutex gLock;
 std::string gStage;
 int gStep = -1;  // last percentage shown, in steps of 1 (terminal) or 10
-bool gBarOpen = false;
+bool gLineOpen = false;
 std::map<std::string, int> gMessages;
 
 const char* Describe(const char* tag) {
@@ -46,7 +48,7 @@ void Draw(const std::string& stage, int percent) {
     const int filled = percent * kBarWidth / 100;
     std::fprintf(stderr, "\r%-28s [%s%s] %3d%%", stage.c_str(), std::string(filled, '#').c_str(),
                  std::string(kBarWidth - filled, '-').c_str(), percent);
-    gBarOpen = true;
+    gLineOpen = true;
   } else {
     std::fprintf(stderr, "%s: %d%%\n", stage.c_str(), percent);
   }
@@ -59,8 +61,8 @@ void OnProgress(int32_t done, int32_t total, const char* tag) {
   const int64_t whole = total < 1 ? 100 : static_cast<int64_t>(done) * 100 / total;
   const int percent = static_cast<int>(whole < 0 ? 0 : whole > 100 ? 100 : whole);
   if (stage != gStage) {
-    if (gBarOpen) std::fputc('\n', stderr);
-    gBarOpen = false;
+    if (gLineOpen) std::fputc('\n', stderr);
+    gLineOpen = false;
     gStage = stage;
     gStep = -1;
   }
@@ -79,16 +81,30 @@ void OnMessage(const char* text) {
 
 void StartEngineWithProgress() { mb_sub_001(OnMessage, OnProgress); }
 
+void ShowStatus(const std::string& text) {
+  if (!isatty(STDERR_FILENO)) return;
+  const std::lock_guard<std::mutex> lock(gLock);
+  std::fprintf(stderr, "\r%-78s", text.c_str());
+  std::fflush(stderr);
+  gLineOpen = true;
+}
+
 void FinishProgress() {
   const std::lock_guard<std::mutex> lock(gLock);
-  if (gBarOpen) std::fputc('\n', stderr);
-  gBarOpen = false;
+  if (gLineOpen) std::fputc('\n', stderr);
+  gLineOpen = false;
   gStage.clear();
   gStep = -1;
   for (const auto& [text, count] : gMessages)
     std::fprintf(stderr, "mimicbox: the engine reported \"%s\" %d time%s\n", text.c_str(), count,
                  count == 1 ? "" : "s");
   gMessages.clear();
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
 }
 
 }  // namespace mb::cli

@@ -1,7 +1,10 @@
-// Shows the engine's progress reports and collects its messages, for the command-line tool.
-// On a terminal a bar redrawn in place on stderr; otherwise a plain line per 10 percent.
-// The engine may report from any of its threads; reports are serialised here.
+// What mimicbox shows on stderr while the engine works: its progress reports as a bar redrawn
+// in place on a terminal (otherwise a plain line per 10 percent), or a status line of the
+// command's own on a terminal; and a summary of the engine's messages. The engine may report
+// from any of its threads; everything written here is serialised.
 #pragma once
+
+#include <string>
 
 #include "mimicbox/mb_engine.h"
 
@@ -10,8 +13,14 @@ namespace mb::cli {
 // Starts the engine (mb_sub_001) with this display's callbacks.
 void StartEngineWithProgress();
 
-// Ends the current bar line, if any, and prints a one-line summary of each distinct engine
-// message received since the last call.
+// Redraws the one status line in place, on a terminal only.
+void ShowStatus(const std::string& text);
+
+// Ends the bar or status line, if any, and prints a one-line summary of each distinct engine
+// message received through StartEngineWithProgress's callback since the last call.
 void FinishProgress();
+
+// A duration for people: "12.3 s".
+std::string Seconds(double seconds);
 
 }  // namespace mb::cli

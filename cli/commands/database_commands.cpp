@@ -1,27 +1,29 @@
 // build-db, translate and info: the target-voice database and file translation, through the
 // engine's exports only.
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "cli/audio_input.h"
 #include "cli/command.h"
+#include "client/audio_file.h"
 #include "cli/options.h"
 #include "cli/paths.h"
 #include "cli/progress.h"
+#include "client/database_info.h"
+#include "client/engine_path.h"
+#include "client/equaliser_gain.h"
+#include "client/voice_transfer.h"
 #include "mimicbox/mb_engine.h"
+#include "mimicbox/mb_limits.h"
 
 namespace mb::cli {
 
 namespace {
 
-constexpr int32_t kVoiceLimit = 25'598'976;   // samples the engine reads as target voice
-constexpr int32_t kSourceLimit = 5'120'000;   // samples a translation takes (116 s)
-constexpr const char* kDefaultVoice = "VoiceToImitate.wav";
+constexpr int32_t kVoiceLimit = MB_TV_READ_LIMIT;  // samples the engine reads as target voice
+constexpr int32_t kSourceLimit = MB_VOICE_USABLE;  // samples a translation takes (116 s)
+constexpr const char* kDefaultVoice = client::kTargetVoiceFileName;
 
 constexpr const char* kBuildDbHelp =
     "usage: mimicbox build-db [--voice FILE] [--db BASE]\n"
@@ -55,36 +57,27 @@ constexpr const char* kInfoHelp =
     "Describes the stored database: whether it is present, its sample and record counts, the\n"
     "target voice's mean level and the sizes of its four files. Exit status 1 when absent.\n";
 
-int Usage(const char* command, const std::string& problem) {
-  std::fprintf(stderr, "mimicbox %s: %s (see 'mimicbox %s --help')\n", command, problem.c_str(),
-               command);
-  return kExitUsage;
-}
-
-int Failure(const char* command, const std::string& problem) {
-  FinishProgress();
-  std::fprintf(stderr, "mimicbox %s: %s\n", command, problem.c_str());
-  return kExitFailure;
-}
-
 bool DatabaseBase(const Options& options, std::string& base, std::string& error) {
   base = options.Value("db").value_or(DefaultDatabasePath());
   if (base.empty()) error = "no database path: set --db, XDG_DATA_HOME or HOME";
   return !base.empty();
 }
 
+bool StoreDatabase(const std::string& base) {
+  return client::WithEnginePath(base, [](const char16_t* path) { return mb_sub_020(path, nullptr); });
+}
+
+bool LoadDatabase(const std::string& base) {
+  return client::WithEnginePath(base, [](const char16_t* path) { return mb_sub_002(path, nullptr); });
+}
+
 // Reads the target voice, builds the database and stores it at `base`.
 bool BuildDatabase(const std::string& voice, const std::string& base, std::string& error) {
-  AudioInput input;
-  const AudioReadStatus status = ReadAudioFile(voice, kVoiceLimit + 44100 * 600, input, error);
-  if (status != AudioReadStatus::kOk) return false;
+  client::AudioInput input;
+  const client::AudioReadStatus status = client::ReadAudioFile(voice, kVoiceLimit + client::kEngineRate * 600, input, error);
+  if (status != client::AudioReadStatus::kOk) return false;
   if (input.samples.size() > static_cast<size_t>(kVoiceLimit)) input.samples.resize(kVoiceLimit);
-  ScratchFolder scratch;
-  const std::string wav = scratch.File("voice.wav");
-  if (!scratch.ok() || input.samples.empty() ||
-      !mb_sub_090(input.samples.data(), static_cast<int32_t>(input.samples.size()),
-                  Utf16Path(wav).c_str()) ||
-      !mb_sub_093(Utf16Path(wav).c_str())) {
+  if (!client::HandTargetVoiceToEngine(input.samples)) {
     error = "cannot hand the target voice " + voice + " to the engine";
     return false;
   }
@@ -94,7 +87,7 @@ bool BuildDatabase(const std::string& voice, const std::string& base, std::strin
     return false;
   }
   if (!CreateParentFolder(base, error)) return false;
-  if (!mb_sub_020(Utf16Path(base).c_str(), nullptr)) {
+  if (!StoreDatabase(base)) {
     error = "cannot store the database at " + base;
     return false;
   }
@@ -104,7 +97,7 @@ bool BuildDatabase(const std::string& voice, const std::string& base, std::strin
 // Loads the database at `base`, or builds and stores it from `voice` when it cannot be loaded.
 bool LoadOrBuildDatabase(const std::string& base, const std::string& voice, std::string& error) {
   mb_sub_050();
-  if (mb_sub_002(Utf16Path(base).c_str(), nullptr)) return true;
+  if (LoadDatabase(base)) return true;
   if (!std::filesystem::exists(voice)) {
     error = "no database at " + base + " and no target voice " + voice +
             " to build it from (see 'mimicbox build-db --help')";
@@ -113,27 +106,7 @@ bool LoadOrBuildDatabase(const std::string& base, const std::string& voice, std:
   return BuildDatabase(voice, base, error);
 }
 
-// Writes the samples as a source-voice file (magic "MBSV02", count, samples, no text).
-bool WriteSourceVoiceFile(const std::string& path, const std::vector<int16_t>& samples) {
-  std::ofstream out(path, std::ios::binary);
-  const char16_t magic[] = u"MBSV02";
-  const int32_t count = static_cast<int32_t>(samples.size());
-  const int32_t textLength = 0;
-  out.write(reinterpret_cast<const char*>(magic), 12);
-  out.write(reinterpret_cast<const char*>(&count), 4);
-  out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(2 * samples.size()));
-  out.write(reinterpret_cast<const char*>(&textLength), 4);
-  return out.good();
-}
-
-// The window's equaliser: 0.25, multiplied by 1.33 once per position above 1.
-double SliderGain(int64_t position) {
-  double gain = 0.25;
-  for (int64_t p = 2; p <= position; ++p) gain *= 1.33;
-  return gain;
-}
-
-bool ParseGains(const Options& options, double (&gains)[8], bool& given, std::string& problem) {
+bool ParseGains(const Options& options, double (&gains)[MB_EQ_BANDS], bool& given, std::string& problem) {
   const auto eq = options.Value("eq");
   const auto direct = options.Value("gains");
   given = eq || direct;
@@ -143,53 +116,21 @@ bool ParseGains(const Options& options, double (&gains)[8], bool& given, std::st
   }
   if (!given) return true;
   std::vector<std::string> fields;
-  if (!SplitList(eq ? *eq : *direct, 8, fields)) {
+  if (!SplitList(eq ? *eq : *direct, MB_EQ_BANDS, fields)) {
     problem = std::string(eq ? "--eq" : "--gains") + " takes eight comma-separated values";
     return false;
   }
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < MB_EQ_BANDS; ++i) {
     int64_t position = 0;
-    if (eq ? !ParseInteger(fields[i], 1, 11, position)
+    if (eq ? !ParseInteger(fields[i], client::kEQSliderMinimum, client::kEQSliderMaximum, position)
            : !ParseNumber(fields[i], 0.01, 9.99, gains[i])) {
       problem = eq ? "--eq positions are whole numbers 1 … 11, not '" + fields[i] + "'"
                    : "--gains are numbers 0.01 … 9.99, not '" + fields[i] + "'";
       return false;
     }
-    if (eq) gains[i] = SliderGain(position);
+    if (eq) gains[i] = client::EQTrackBarValueToEQValue(static_cast<int32_t>(position));
   }
   return true;
-}
-
-bool WantsHelp(const Options& options, const char* help) {
-  if (!options.Flag("help")) return false;
-  std::fputs(help, stdout);
-  return true;
-}
-
-// One part file's header: sample count, mean level, record count.
-struct PartHeader {
-  int32_t samples = 0;
-  int16_t meanLevel = 0;
-  int32_t records = 0;
-  uintmax_t bytes = 0;
-};
-
-bool ReadPartHeader(const std::string& path, PartHeader& part) {
-  std::ifstream in(path, std::ios::binary);
-  char16_t magic[6];
-  int32_t extra = 0;
-  if (!in.read(reinterpret_cast<char*>(magic), 12) || std::u16string(magic, 6) != u"MBTV0C" ||
-      !in.read(reinterpret_cast<char*>(&part.samples), 4) || part.samples < 0)
-    return false;
-  in.seekg(2 * static_cast<std::streamoff>(part.samples), std::ios::cur);
-  if (!in.read(reinterpret_cast<char*>(&extra), 4)) return false;
-  in.seekg(2 * 1024, std::ios::cur);
-  if (!in.read(reinterpret_cast<char*>(&part.meanLevel), 2) ||
-      !in.read(reinterpret_cast<char*>(&part.records), 4))
-    return false;
-  std::error_code code;
-  part.bytes = std::filesystem::file_size(path, code);
-  return !code;
 }
 
 }  // namespace
@@ -200,7 +141,7 @@ int RunBuildDb(const Arguments& args) {
   if (WantsHelp(options, kBuildDbHelp)) return kExitOk;
   if (!options.positional().empty()) return Usage("build-db", "unexpected argument '" + options.positional()[0] + "'");
   std::string base, error;
-  if (!DatabaseBase(options, base, error)) return Failure("build-db", error);
+  if (!DatabaseBase(options, base, error) || !EngineTakesName(base, error)) return Failure("build-db", error);
   const std::string voice = options.Value("voice").value_or(kDefaultVoice);
   StartEngineWithProgress();
   if (!BuildDatabase(voice, base, error)) return Failure("build-db", error);
@@ -219,15 +160,16 @@ int RunTranslate(const Arguments& args) {
   int64_t quality = 1;
   if (const auto q = options.Value("quality"); q && !ParseInteger(*q, 1, 200, quality))
     return Usage("translate", "--quality takes a whole number 1 … 200, not '" + *q + "'");
-  double gains[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  double gains[MB_EQ_BANDS] = {1, 1, 1, 1, 1, 1, 1, 1};
   bool gainsGiven = false;
   std::string problem;
   if (!ParseGains(options, gains, gainsGiven, problem)) return Usage("translate", problem);
   std::string base, error;
-  if (!DatabaseBase(options, base, error)) return Failure("translate", error);
+  if (!DatabaseBase(options, base, error) || !EngineTakesName(base, error) || !EngineTakesName(out, error))
+    return Failure("translate", error);
 
-  AudioInput input;
-  if (ReadAudioFile(in, kSourceLimit, input, error) != AudioReadStatus::kOk)
+  client::AudioInput input;
+  if (client::ReadAudioFile(in, kSourceLimit, input, error) != client::AudioReadStatus::kOk)
     return Failure("translate", error);
   if (input.samples.size() < 2048)
     return Failure("translate", in + " is shorter than 2048 samples (46 ms); nothing to translate");
@@ -235,17 +177,13 @@ int RunTranslate(const Arguments& args) {
   StartEngineWithProgress();
   if (!LoadOrBuildDatabase(base, options.Value("voice").value_or(kDefaultVoice), error))
     return Failure("translate", error);
-  ScratchFolder scratch;
-  const std::string sourceFile = scratch.File("source.mbsv");
-  char16_t text[1024] = {};
-  if (!scratch.ok() || !WriteSourceVoiceFile(sourceFile, input.samples) ||
-      !mb_sub_006(Utf16Path(sourceFile).c_str(), text))
+  if (!client::HandSourceVoiceToEngine(input.samples))
     return Failure("translate", "cannot hand the recording to the engine");
   mb_sub_045();
   mb_sub_010(static_cast<int32_t>(quality));
   mb_sub_076(gains);
   mb_sub_011();
-  if (!mb_sub_075(Utf16Path(out).c_str())) return Failure("translate", "cannot write " + out);
+  if (!client::WithEnginePath(out, mb_sub_075)) return Failure("translate", "cannot write " + out);
   FinishProgress();
   return kExitOk;
 }
@@ -257,26 +195,19 @@ int RunInfo(const Arguments& args) {
   if (!options.positional().empty()) return Usage("info", "unexpected argument '" + options.positional()[0] + "'");
   std::string base, error;
   if (!DatabaseBase(options, base, error)) return Failure("info", error);
-  PartHeader parts[4];
-  int64_t samples = 0, records = 0;
-  uintmax_t bytes = 0;
-  for (int k = 0; k < 4; ++k) {
-    const std::string part = base + "." + std::to_string(k);
-    if (!ReadPartHeader(part, parts[k])) {
-      std::printf("database: %s\npresent:  no (%s is missing or unreadable)\n", base.c_str(), part.c_str());
-      return kExitFailure;
-    }
-    samples += parts[k].samples;
-    records += parts[k].records;
-    bytes += parts[k].bytes;
+  const client::DatabaseInfo info = client::ReadDatabaseInfo(base);
+  if (!info.present) {
+    std::printf("database: %s\npresent:  no (%s is missing or unreadable)\n", base.c_str(), info.missingPart.c_str());
+    return kExitFailure;
   }
   std::printf("database: %s\npresent:  yes\n", base.c_str());
-  std::printf("samples:  %lld (%.1f s)\n", static_cast<long long>(samples), samples / 44100.0);
-  std::printf("records:  %lld\n", static_cast<long long>(records));
-  std::printf("mean level: %d\n", parts[0].meanLevel);
-  for (int k = 0; k < 4; ++k)
-    std::printf("file %s.%d: %ju bytes\n", base.c_str(), k, parts[k].bytes);
-  std::printf("total:    %ju bytes\n", bytes);
+  std::printf("samples:  %lld (%.1f s)\n", static_cast<long long>(info.samples),
+              static_cast<double>(info.samples) / client::kEngineRate);
+  std::printf("records:  %lld\n", static_cast<long long>(info.records));
+  std::printf("mean level: %d\n", info.meanLevel);
+  for (int k = 0; k < MB_TV_FILE_PARTS; ++k)
+    std::printf("file %s: %ju bytes\n", client::DatabasePartName(base, k).c_str(), info.parts[k].bytes);
+  std::printf("total:    %ju bytes\n", info.bytes);
   return kExitOk;
 }
 

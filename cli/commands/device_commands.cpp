@@ -1,7 +1,6 @@
 // devices, record, play and realtime: the sound devices through the engine's exports; the
 // device lists come from the wave layer the engine opens devices with, so the numbers agree.
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <climits>
@@ -9,17 +8,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "cli/audio_input.h"
 #include "cli/command.h"
+#include "client/audio_file.h"
 #include "cli/options.h"
 #include "cli/paths.h"
+#include "cli/progress.h"
+#include "client/engine_path.h"
+#include "client/voice_transfer.h"
 #include "mimicbox/mb_engine.h"
+#include "mimicbox/mb_limits.h"
+#include "mimicbox/mb_reports.h"
 #include "platform/wave/wave.h"
 
 namespace mb::cli {
@@ -28,9 +31,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kBlock = 16384;
-constexpr double kMaxRecordSeconds = 5'111'808 / 44100.0;  // 312 blocks
-constexpr int32_t kPlayLimit = 25'598'976;                // samples the engine reads to play
+constexpr int32_t kBlock = MB_BLOCK_SAMPLES;
+constexpr double kMaxRecordSeconds = static_cast<double>(MB_SV_RECORD_LIMIT) / client::kEngineRate;
+constexpr int32_t kPlayLimit = MB_TV_READ_LIMIT;  // samples the engine reads to play
 constexpr int kMeterWidth = 30;
 
 constexpr const char* kDevicesHelp =
@@ -117,7 +120,6 @@ struct Display {
   std::vector<Clock::time_point> captureTimes;
   std::vector<double> latencies;  // ms from a block's capture to its playback
   std::vector<std::string> otherMessages;
-  bool lineOpen = false;
 };
 
 // Never destroyed: engine threads may still report while the process exits.
@@ -130,7 +132,7 @@ std::atomic<int64_t> gRecordBlocks{INT64_MAX};
 void OnMessage(const char* text) {
   std::lock_guard<std::mutex> guard(gDisplay.lock);
   int level = 0;
-  if (std::sscanf(text, "Volume: %d", &level) == 1) {
+  if (std::sscanf(text, MB_MESSAGE_VOLUME_FORMAT, &level) == 1) {
     gDisplay.volume = level;
   } else if (gDisplay.otherMessages.size() < 1000) {
     gDisplay.otherMessages.emplace_back(text);
@@ -139,31 +141,16 @@ void OnMessage(const char* text) {
 
 void OnProgress(int32_t, int32_t, const char* tag) {
   std::lock_guard<std::mutex> guard(gDisplay.lock);
-  if (std::strcmp(tag, "MB_SV_Record") == 0) {
+  if (std::strcmp(tag, MB_TAG_SV_RECORD) == 0) {
     if (++gDisplay.capturedBlocks >= gRecordBlocks.load()) mb_sub_031();
     gDisplay.captureTimes.push_back(Clock::now());
-  } else if (std::strcmp(tag, "MB_FV_Play") == 0 || std::strcmp(tag, "MB_TV_Play") == 0) {
+  } else if (std::strcmp(tag, MB_TAG_FV_PLAY) == 0 || std::strcmp(tag, MB_TAG_TV_PLAY) == 0) {
     const size_t k = static_cast<size_t>(gDisplay.playedBlocks++);
     if (k < gDisplay.captureTimes.size()) {
       gDisplay.latencies.push_back(
           std::chrono::duration<double, std::milli>(Clock::now() - gDisplay.captureTimes[k]).count());
     }
   }
-}
-
-// One status line redrawn in place on a terminal; nothing otherwise.
-void ShowStatus(const std::string& text) {
-  if (!isatty(STDERR_FILENO)) return;
-  std::lock_guard<std::mutex> guard(gDisplay.lock);
-  std::fprintf(stderr, "\r%-78s", text.c_str());
-  std::fflush(stderr);
-  gDisplay.lineOpen = true;
-}
-
-void EndStatus() {
-  std::lock_guard<std::mutex> guard(gDisplay.lock);
-  if (gDisplay.lineOpen) std::fputc('\n', stderr);
-  gDisplay.lineOpen = false;
 }
 
 std::string Meter() {
@@ -183,18 +170,6 @@ int64_t Captured() {
 }
 
 // ---- Shared steps ------------------------------------------------------------------------
-
-int Usage(const char* command, const std::string& problem) {
-  std::fprintf(stderr, "mimicbox %s: %s (see 'mimicbox %s --help')\n", command, problem.c_str(),
-               command);
-  return kExitUsage;
-}
-
-int Failure(const char* command, const std::string& problem) {
-  EndStatus();
-  std::fprintf(stderr, "mimicbox %s: %s\n", command, problem.c_str());
-  return kExitFailure;
-}
 
 // Parses --input/--output as a device number of that direction. False with a usage or a
 // device problem in `problem`; `usage` tells which.
@@ -228,41 +203,6 @@ bool SetupOk(const char* command, int& status) {
   return false;
 }
 
-// The recorded source voice, through a source-voice file (the engine has no export that hands
-// its samples over directly).
-bool SourceVoice(std::vector<int16_t>& samples, std::string& error) {
-  ScratchFolder scratch;
-  const std::string path = scratch.File("recording.mbsv");
-  if (!scratch.ok() || !mb_sub_036(Utf16Path(path).c_str(), nullptr)) {
-    error = "cannot take the recording from the engine";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  char magic[12];
-  int32_t count = 0;
-  in.read(magic, sizeof magic);
-  in.read(reinterpret_cast<char*>(&count), sizeof count);
-  if (!in || count < 0 || count > 5'125'000) {
-    error = "cannot read the recording back";
-    return false;
-  }
-  samples.resize(static_cast<size_t>(count));
-  in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(count) * 2);
-  if (!in) error = "cannot read the recording back";
-  return static_cast<bool>(in);
-}
-
-bool WriteWav(const std::vector<int16_t>& samples, const std::string& path) {
-  std::vector<int16_t> copy = samples;  // the export may scramble in place
-  return mb_sub_090(copy.data(), static_cast<int32_t>(copy.size()), Utf16Path(path).c_str());
-}
-
-std::string Seconds(double s) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", s);
-  return text;
-}
-
 }  // namespace
 
 // ---- Subcommands ---------------------------------------------------------------------------
@@ -270,7 +210,7 @@ std::string Seconds(double s) {
 int RunDevices(const Arguments& args) {
   const Options options(args, {}, {"help"});
   if (!options.ok()) return Usage("devices", options.error());
-  if (options.Flag("help")) return std::printf("%s", kDevicesHelp), kExitOk;
+  if (WantsHelp(options, kDevicesHelp)) return kExitOk;
   if (!options.positional().empty()) return Usage("devices", "takes no arguments");
   int status = kExitOk;
   if (!SetupOk("devices", status)) return status;
@@ -289,42 +229,44 @@ int RunDevices(const Arguments& args) {
 int RunRecord(const Arguments& args) {
   const Options options(args, {"seconds", "input"}, {"help"});
   if (!options.ok()) return Usage("record", options.error());
-  if (options.Flag("help")) return std::printf("%s", kRecordHelp), kExitOk;
+  if (WantsHelp(options, kRecordHelp)) return kExitOk;
   if (options.positional().size() != 1) return Usage("record", "needs one output file");
   double seconds = kMaxRecordSeconds;
   if (const auto s = options.Value("seconds"); s && !ParseNumber(*s, 0.01, kMaxRecordSeconds, seconds))
     return Usage("record", "--seconds must be a number from 0.01 to 115.9");
+  const std::string& out = options.positional()[0];
+  std::string problem;
+  if (!EngineTakesName(out, problem)) return Failure("record", problem);
   int status = kExitOk;
   if (!SetupOk("record", status)) return status;
   int32_t device = 0;
-  std::string problem;
   bool usage = false;
   if (!DeviceOption(options, "input", wave::Direction::Capture, device, problem, usage))
     return usage ? Usage("record", problem) : Failure("record", problem);
 
-  gRecordBlocks.store(static_cast<int64_t>(std::ceil(seconds * 44100 / kBlock)));
+  gRecordBlocks.store(static_cast<int64_t>(std::ceil(seconds * client::kEngineRate / kBlock)));
   mb_sub_001(OnMessage, OnProgress);
   mb_sub_061(device);
   CatchInterrupt();
   RunStoppable(mb_sub_030, mb_sub_031, [] {
-    ShowStatus(Meter() + "  " + Seconds(static_cast<double>(Captured() * kBlock) / 44100));
+    ShowStatus(Meter() + "  " + Seconds(static_cast<double>(Captured() * kBlock) / client::kEngineRate));
     return false;
   });
-  EndStatus();
+  FinishProgress();
 
-  std::vector<int16_t> samples;
-  if (!SourceVoice(samples, problem)) return Failure("record", problem);
-  if (samples.empty()) return Failure("record", "nothing was recorded: the capture device gave no sound");
-  const std::string& out = options.positional()[0];
-  if (!WriteWav(samples, out)) return Failure("record", "cannot write " + out);
-  std::printf("recorded %s into %s\n", Seconds(static_cast<double>(samples.size()) / 44100).c_str(), out.c_str());
+  const auto samples = client::TakeSourceVoiceFromEngine();
+  if (!samples) return Failure("record", "cannot take the recording from the engine");
+  if (samples->empty()) return Failure("record", "nothing was recorded: the capture device gave no sound");
+  if (!client::WriteWavFile(*samples, out)) return Failure("record", "cannot write " + out);
+  std::printf("recorded %s into %s\n", Seconds(static_cast<double>(samples->size()) / client::kEngineRate).c_str(),
+              out.c_str());
   return kExitOk;
 }
 
 int RunPlay(const Arguments& args) {
   const Options options(args, {"output"}, {"help"});
   if (!options.ok()) return Usage("play", options.error());
-  if (options.Flag("help")) return std::printf("%s", kPlayHelp), kExitOk;
+  if (WantsHelp(options, kPlayHelp)) return kExitOk;
   if (options.positional().size() != 1) return Usage("play", "needs one file to play");
   int status = kExitOk;
   if (!SetupOk("play", status)) return status;
@@ -335,16 +277,13 @@ int RunPlay(const Arguments& args) {
     return usage ? Usage("play", problem) : Failure("play", problem);
 
   const std::string& file = options.positional()[0];
-  AudioInput input;
-  if (ReadAudioFile(file, kPlayLimit, input, problem) != AudioReadStatus::kOk) return Failure("play", problem);
+  client::AudioInput input;
+  if (client::ReadAudioFile(file, kPlayLimit, input, problem) != client::AudioReadStatus::kOk) return Failure("play", problem);
   if (input.samples.size() < static_cast<size_t>(kBlock))
     return Failure("play", file + " is shorter than one block (0.37 s): nothing to play");
-  // The engine plays what it reads as its target voice; it takes it from a WAV file.
-  ScratchFolder scratch;
-  const std::string wav = scratch.File("play.wav");
+  // The engine plays what it holds as its target voice.
   mb_sub_001(OnMessage, OnProgress);
-  if (!scratch.ok() || !WriteWav(input.samples, wav) || !mb_sub_093(Utf16Path(wav).c_str()))
-    return Failure("play", "cannot hand " + file + " to the engine");
+  if (!client::HandTargetVoiceToEngine(input.samples)) return Failure("play", "cannot hand " + file + " to the engine");
   mb_sub_062(device);
   CatchInterrupt();
   const int64_t blocks = static_cast<int64_t>(input.samples.size()) / kBlock;
@@ -354,18 +293,18 @@ int RunPlay(const Arguments& args) {
       std::lock_guard<std::mutex> guard(gDisplay.lock);
       played = gDisplay.playedBlocks;
     }
-    ShowStatus("playing " + Seconds(static_cast<double>(played * kBlock) / 44100) + " of " +
-               Seconds(static_cast<double>(blocks * kBlock) / 44100));
+    ShowStatus("playing " + Seconds(static_cast<double>(played * kBlock) / client::kEngineRate) + " of " +
+               Seconds(static_cast<double>(blocks * kBlock) / client::kEngineRate));
     return false;
   });
-  EndStatus();
+  FinishProgress();
   return kExitOk;
 }
 
 int RunRealtime(const Arguments& args) {
   const Options options(args, {"seconds", "quality", "input", "output", "save", "db"}, {"help"});
   if (!options.ok()) return Usage("realtime", options.error());
-  if (options.Flag("help")) return std::printf("%s", kRealtimeHelp), kExitOk;
+  if (WantsHelp(options, kRealtimeHelp)) return kExitOk;
   if (!options.positional().empty()) return Usage("realtime", "takes no file arguments");
   double seconds = 0;
   if (const auto s = options.Value("seconds"); s && !ParseNumber(*s, 0.01, 1e7, seconds))
@@ -382,10 +321,13 @@ int RunRealtime(const Arguments& args) {
       !DeviceOption(options, "output", wave::Direction::Playback, output, problem, usage))
     return usage ? Usage("realtime", problem) : Failure("realtime", problem);
   const std::string base = options.Value("db").value_or(DefaultDatabasePath());
+  const auto save = options.Value("save");
+  if ((!base.empty() && !EngineTakesName(base, problem)) || (save && !EngineTakesName(*save, problem)))
+    return Failure("realtime", problem);
 
   mb_sub_001(OnMessage, OnProgress);
   mb_sub_050();
-  if (base.empty() || !mb_sub_002(Utf16Path(base).c_str(), nullptr))
+  if (base.empty() || !client::WithEnginePath(base, [](const char16_t* path) { return mb_sub_002(path, nullptr); }))
     return Failure("realtime", "no database at '" + base + "' (see 'mimicbox build-db --help')");
   mb_sub_061(input);
   mb_sub_062(output);
@@ -412,10 +354,10 @@ int RunRealtime(const Arguments& args) {
     stable = now == length ? stable + 1 : 0;
     length = now;
   }
-  EndStatus();
-  std::printf("played %s\n", Seconds(static_cast<double>(mb_sub_080()) / 44100).c_str());
-  if (const auto save = options.Value("save")) {
-    if (!mb_sub_077(Utf16Path(*save).c_str())) return Failure("realtime", "cannot write " + *save);
+  FinishProgress();
+  std::printf("played %s\n", Seconds(static_cast<double>(mb_sub_080()) / client::kEngineRate).c_str());
+  if (save) {
+    if (!client::WithEnginePath(*save, mb_sub_077)) return Failure("realtime", "cannot write " + *save);
     std::printf("saved into %s\n", save->c_str());
   }
   return kExitOk;

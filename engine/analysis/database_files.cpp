@@ -4,21 +4,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
 #include "engine/dsp/low_pass.h"
 #include "engine/files/file_handle.h"
+#include "mimicbox/mb_file_formats.h"
 #include "mimicbox/mb_reports.h"
 
 namespace mb {
 
 namespace {
 
-constexpr int32_t kParts = 4;
-constexpr int32_t kFillerWords = 1024;
+constexpr int32_t kParts = MB_TV_FILE_PARTS;
+constexpr int32_t kFillerWords = MB_TV_FILE_FILLER_WORDS;
 constexpr int32_t kChunkRecords = 1024;
-constexpr char16_t kMagic[6] = {u'M', u'B', u'T', u'V', u'0', u'C'};
+constexpr std::u16string_view kMagic = MB_TV_FILE_MAGIC;
+static_assert(kMagic.size() == MB_FILE_MAGIC_UNITS);
+static_assert(sizeof(SpectrumRecord) == MB_TV_FILE_RECORD_BYTES, "records are stored byte for byte");
 constexpr char kWriteTag[] = MB_TAG_TV_WRITE_FILE;
 constexpr char kReadTag[] = MB_TAG_TV_READ_FILE;
 
@@ -67,9 +71,9 @@ PartWrite WritePart(const std::string& name, const int16_t* samples, int32_t sam
   FileHandle file(name, "wb");
   if (!file) return PartWrite::kNotCreated;
   char16_t filler[kFillerWords] = {};
-  std::copy(std::begin(kMagic), std::end(kMagic), filler);
+  std::copy(kMagic.begin(), kMagic.end(), filler);
   const int32_t extraWords = 0;
-  const bool head = file.Write(kMagic, sizeof(char16_t), 6) &&
+  const bool head = file.Write(kMagic.data(), sizeof(char16_t), kMagic.size()) &&
                     file.Write(&sampleCount, sizeof sampleCount, 1) &&
                     (sampleCount <= 0 || file.Write(samples, sizeof(int16_t), sampleCount)) &&
                     file.Write(&extraWords, sizeof extraWords, 1) &&
@@ -99,8 +103,9 @@ bool MB_TV_ReadMBTVFile(const std::string& name, int16_t* samples, SpectrumRecor
   recordCount = 0;
   FileHandle file(name, "rb");
   if (!file) return false;
-  char16_t magic[6];
-  if (!file.Read(magic, sizeof(char16_t), 6) || !std::equal(magic, magic + 6, kMagic)) return false;
+  char16_t magic[MB_FILE_MAGIC_UNITS];
+  if (!file.Read(magic, sizeof(char16_t), MB_FILE_MAGIC_UNITS) || !std::equal(kMagic.begin(), kMagic.end(), magic))
+    return false;
 
   int32_t S = 0;
   if (!file.Read(&S, sizeof S, 1) || S < 0 || S > room.samples) return false;

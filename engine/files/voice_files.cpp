@@ -1,31 +1,31 @@
 #include "engine/files/voice_files.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/files/file_handle.h"
+#include "mimicbox/mb_file_formats.h"
 
 namespace mb {
 
 namespace {
 
-constexpr char16_t kMBSVMagic[6] = {u'M', u'B', u'S', u'V', u'0', u'2'};
-constexpr char16_t kMBFVMagic[6] = {u'M', u'B', u'F', u'V', u'0', u'2'};
+constexpr std::u16string_view kMBSVMagic = MB_SV_FILE_MAGIC;
+constexpr std::u16string_view kMBFVMagic = MB_FV_FILE_MAGIC;
+static_assert(kMBSVMagic.size() == MB_FILE_MAGIC_UNITS && kMBFVMagic.size() == MB_FILE_MAGIC_UNITS);
 
-bool WriteSamples(FileHandle& file, const char16_t (&magic)[6], const int16_t* samples,
+bool WriteSamples(FileHandle& file, std::u16string_view magic, const int16_t* samples,
                   int32_t n) {
-  return file.Write(magic, sizeof(char16_t), 6) && file.Write(&n, sizeof n, 1) &&
+  return file.Write(magic.data(), sizeof(char16_t), magic.size()) && file.Write(&n, sizeof n, 1) &&
          (n < 1 || file.Write(samples, sizeof(int16_t), static_cast<size_t>(n)));
 }
 
-bool ReadMagic(FileHandle& file, const char16_t (&magic)[6]) {
-  char16_t units[6];
-  if (!file.Read(units, sizeof(char16_t), 6)) return false;
-  for (int i = 0; i < 6; ++i) {
-    if (units[i] != magic[i]) return false;
-  }
-  return true;
+bool ReadMagic(FileHandle& file, std::u16string_view magic) {
+  char16_t units[MB_FILE_MAGIC_UNITS];
+  return file.Read(units, sizeof(char16_t), MB_FILE_MAGIC_UNITS) &&
+         std::equal(magic.begin(), magic.end(), units);
 }
 
 // Reads a count and checks it against the destination's capacity. Readers read the whole

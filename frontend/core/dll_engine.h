@@ -1,7 +1,6 @@
 // The engine operations bound to the exports of MB_Engine_DLL.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,10 +8,7 @@
 
 namespace quill {
 
-// A path as the exports take it: NUL-terminated UTF-16 of at most 1023 code units; nothing
-// for a longer path or invalid UTF-8, which the engine could not be handed.
-std::optional<std::u16string> EnginePath(const std::string& utf8);
-
+// A path that cannot be handed to the engine (client/engine_path.h) fails its operation.
 class DllEngine : public Engine {
  public:
   void Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) override;

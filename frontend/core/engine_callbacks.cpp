@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frontend/core/text.h"
+#include "mimicbox/mb_reports.h"
 
 namespace quill {
 
@@ -22,8 +23,7 @@ StatusColour VolumeColour(int32_t volume) {
 
 // Steps whose progress is not measured in the percentage.
 bool IsPleaseWaitTag(const char* tag) {
-  constexpr std::array<const char*, 3> kTags = {"MB_SV_HighPass_ProgressCallBackProc",
-                                                "MB_TV_HighPass_ProgressCallBackProc", "MB_SV_GetSpectra"};
+  constexpr std::array<const char*, 3> kTags = {MB_TAG_SV_HIGH_PASS, MB_TAG_TV_HIGH_PASS, MB_TAG_SV_GET_SPECTRA};
   if (tag == nullptr) return false;
   for (const char* known : kTags) {
     if (std::strcmp(tag, known) == 0) return true;
@@ -35,8 +35,10 @@ bool IsPleaseWaitTag(const char* tag) {
 
 void OnEngineMessage(ControllerState& state, const char* text) {
   const std::string_view message = text == nullptr ? std::string_view() : text;
-  if (message.find("Volume: ") == std::string_view::npos) return;
-  const int32_t volume = ParseDecimalInt(message.substr(8)).value_or(0);
+  constexpr std::string_view kPrefix = MB_MESSAGE_VOLUME_PREFIX;
+  if (message.find(kPrefix) == std::string_view::npos) return;
+  // The number is read where the engine puts it, after the prefix at the start of the text.
+  const int32_t volume = ParseDecimalInt(message.substr(kPrefix.size())).value_or(0);
   state.SetMessage(ReplaceAll(message, "Volume", "Recording Volume") + " %", VolumeColour(volume));
 }
 

@@ -49,12 +49,6 @@ std::string NotAnInteger(std::string_view value) { return "not an integer: " + Q
 
 }  // namespace
 
-double EQTrackBarValueToEQValue(int32_t position) {
-  double gain = 0.25;
-  for (int32_t step = 2; step <= position; ++step) gain *= 1.33;
-  return gain;
-}
-
 void Equaliser::StartUp() {
   checkBox1_CheckedChanged(false);
   checkBox1_CheckedChanged(true);
@@ -196,7 +190,7 @@ void Equaliser::EQ_Change(int32_t profile) {
 
 void Equaliser::EQ_Update() {
   std::array<double, 8> gains{};
-  for (size_t i = 0; i < gains.size(); ++i) gains[i] = EQTrackBarValueToEQValue(trackBars_[i]);
+  for (size_t i = 0; i < gains.size(); ++i) gains[i] = mb::client::EQTrackBarValueToEQValue(trackBars_[i]);
   engine_.SetEqualiser(gains);
 }
 

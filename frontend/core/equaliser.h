@@ -5,18 +5,17 @@
 #include <array>
 #include <cstdint>
 
+#include "client/equaliser_gain.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/engine.h"
 #include "frontend/core/settings_location.h"
 
 namespace quill {
 
-inline constexpr int kSliderMinimum = 1;
-inline constexpr int kSliderMaximum = 11;
+// The slider scale and its gains are the client layer's (client/equaliser_gain.h).
+inline constexpr int kSliderMinimum = mb::client::kEQSliderMinimum;
+inline constexpr int kSliderMaximum = mb::client::kEQSliderMaximum;
 inline constexpr int kSliderStart = 6;
-
-// Gain of a slider position: 0.25 × 1.33^(position − 1); 0.25 for position 1 and below.
-double EQTrackBarValueToEQValue(int32_t position);
 
 class Equaliser {
  public:

@@ -1,5 +1,7 @@
 #include "frontend/core/main_controller.h"
 
+#include "client/database_info.h"
+#include "client/engine_path.h"
 #include "frontend/core/device_names.h"
 #include "frontend/core/engine_callbacks.h"
 #include "frontend/core/file_path.h"
@@ -20,7 +22,7 @@ MainController::MainController(Engine& engine, Dialogs& dialogs, std::optional<s
       dialogs_(dialogs),
       starter_(std::move(starter)),
       location_(std::move(dataFolder)),
-      context_{engine, state_, dialogs, GetFilePath(kDatabaseFile, location_.dataFolder())},
+      context_{engine, state_, dialogs, GetFilePath(mb::client::kDatabaseFileName, location_.dataFolder())},
       equaliser_(engine, dialogs, location_) {
   view_.lists.comboBox1.entries = Entries(kRealTimeEntries);
   view_.lists.comboBox2.entries = Entries(kHighQualityEntries);
@@ -126,7 +128,12 @@ void MainController::button1_Click() {
 void MainController::Save(bool (Engine::*write)(const std::string&)) {
   const std::optional<std::string> path = dialogs_.AskSavePath();
   if (!path) return;
-  if ((engine_.*write)(*path)) {
+  // A name the engine cannot be handed is said to be the reason, not taken for a full disk.
+  std::string refusal;
+  if (!mb::client::EnginePath(*path, &refusal)) {
+    dialogs_.ShowMessage({"Error writing file ! The file name cannot be used: " + refusal + ".", "Saving failed",
+                          BoxIcon::Warning});
+  } else if ((engine_.*write)(*path)) {
     dialogs_.ShowMessage({"File has been written.", "Saving successful", BoxIcon::Information});
   } else {
     dialogs_.ShowMessage({"Error writing file !", "Saving failed", BoxIcon::Warning});

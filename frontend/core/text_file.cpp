@@ -1,59 +1,36 @@
 #include "frontend/core/text_file.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+
+#include "client/utf_text.h"
 
 namespace quill {
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-16 bytes after the mark to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
-  auto unit = [&](size_t i) -> char16_t {
+// The UTF-16 text after the two-byte mark; an odd byte at the end is half a code unit.
+std::optional<std::u16string> Utf16Units(std::string_view bytes, bool bigEndian) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  std::u16string units;
+  for (size_t i = 0; i < bytes.size(); i += 2) {
     const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-    return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-  };
-  std::string out;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    char32_t c = unit(i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
-      i += 2;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
+    units += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
   }
-  return out;
+  return units;
 }
 
-std::string DecodeText(const std::string& bytes) {
+// The file's text as UTF-8; nothing for UTF-16 that is not well-formed.
+std::optional<std::string> DecodeText(const std::string& bytes) {
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes.substr(3);
-  if (bytes.rfind("\xFF\xFE", 0) == 0) return Utf16ToUtf8(bytes, false);
-  if (bytes.rfind("\xFE\xFF", 0) == 0) return Utf16ToUtf8(bytes, true);
-  return bytes;
+  const bool littleEndian = bytes.rfind("\xFF\xFE", 0) == 0;
+  if (!littleEndian && bytes.rfind("\xFE\xFF", 0) != 0) return bytes;
+  const auto units = Utf16Units(std::string_view(bytes).substr(2), !littleEndian);
+  return units ? mb::client::Utf16ToUtf8(*units) : std::nullopt;
 }
 
 // Lines end at CR LF, LF or CR; a final line without an end still counts.
@@ -84,7 +61,9 @@ TextFile ReadTextLines(const std::string& path) {
   if (!in) return {false, {}, Failure("could not open", path)};
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return {false, {}, Failure("could not read", path)};
-  return {true, SplitLines(DecodeText(bytes)), {}};
+  const auto text = DecodeText(bytes);
+  if (!text) return {false, {}, "could not read '" + path + "': not valid UTF-16 text"};
+  return {true, SplitLines(*text), {}};
 }
 
 std::optional<std::string> WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {

@@ -1,6 +1,7 @@
 // Reading and writing the small settings text files. Reading accepts any line end and a
-// UTF-8 or UTF-16 byte-order mark; writing produces UTF-8 without a mark, CR LF line ends,
-// and replaces the file only once the new content is complete.
+// UTF-8 or UTF-16 byte-order mark, and fails for UTF-16 that is not well-formed (it is never
+// patched); writing produces UTF-8 without a mark, CR LF line ends, and replaces the file only
+// once the new content is complete.
 #pragma once
 
 #include <optional>

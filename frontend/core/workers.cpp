@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "client/database_info.h"
+
 namespace quill {
 
 void TVLoadProc(const WorkerContext& c) {
@@ -10,7 +12,7 @@ void TVLoadProc(const WorkerContext& c) {
   c.state.SetDescription("Loading voice database... ");
   if (!c.engine.LoadDatabase(c.databasePath)) {
     c.state.SetDescription("Creating voice database... ");
-    if (!c.engine.ReadTargetVoice(kTargetVoiceFile)) {
+    if (!c.engine.ReadTargetVoice(mb::client::kTargetVoiceFileName)) {
       c.dialogs.ShowMessage({"Fatal error: could not read 'VoiceToImitate.wav'. Make sure the file is in the Mimicbox "
                              "directory and has the format wav (uncompressed), 16-bit, mono, 44100 Hz.",
                              "Reading required file failed!", BoxIcon::Error});

@@ -12,9 +12,6 @@
 
 namespace quill {
 
-inline constexpr const char* kTargetVoiceFile = "VoiceToImitate.wav";
-inline constexpr const char* kDatabaseFile = "Harlow_v2.1.mbtv";
-
 struct WorkerContext {
   Engine& engine;
   ControllerState& state;

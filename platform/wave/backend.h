@@ -21,6 +21,8 @@ class Stream {
   virtual Result Stop() = 0;
   virtual bool Alive() const = 0;
   virtual int32_t OutputLatencyMs() const { return 0; }
+  // See wave.h; called from any thread while the stream lives.
+  virtual DeviceClock Clock() const { return {}; }
   // Told after each Queue, for back ends that move sound as soon as it is queued.
   virtual void Queued() {}
 };

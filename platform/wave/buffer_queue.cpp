@@ -26,17 +26,20 @@ void BufferQueue::CompleteHead() {
   head->done.store(true, std::memory_order_release);  // the buffer is the caller's again
 }
 
-void BufferQueue::Fill(const int16_t* samples, size_t count) {
+size_t BufferQueue::Fill(const int16_t* samples, size_t count) {
   std::lock_guard<std::mutex> guard(lock_);
+  size_t stored = 0;
   while (count > 0 && !headers_.empty()) {
     Header* head = headers_.front();
     const size_t n = std::min(count, Capacity(head) - headOffset_);
     std::memcpy(head->data + headOffset_, samples, n * 2);
     samples += n;
     count -= n;
+    stored += n;
     headOffset_ += n;
     if (headOffset_ == Capacity(head)) CompleteHead();
   }
+  return stored;
 }
 
 size_t BufferQueue::Drain(int16_t* out, size_t count) {

@@ -18,8 +18,9 @@ class BufferQueue {
   void Push(Header* header);
 
   // Capture: copies `count` samples into the queued headers in order; a header that is full
-  // completes. Samples with no header to go into are lost, as on a real device.
-  void Fill(const int16_t* samples, size_t count);
+  // completes. Samples with no header to go into are lost, as on a real device. Returns the
+  // samples stored.
+  size_t Fill(const int16_t* samples, size_t count);
 
   // Playback: takes up to `count` samples from the queued headers in order into `out`; a header
   // played to its end completes. The rest of `out` is silence. Returns the samples taken.

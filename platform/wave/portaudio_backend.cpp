@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/wave/backend.h"
+#include "platform/wave/stream_clock.h"
 
 namespace mb::wave {
 
@@ -96,15 +97,20 @@ class PortAudioStream final : public Stream {
     return info == nullptr ? 0 : static_cast<int32_t>(std::ceil(info->outputLatency * 1000.0));
   }
 
+  DeviceClock Clock() const override { return clock_.Read(); }
+
  private:
   static int Callback(const void* input, void* output, unsigned long frames,
-                      const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
+                      const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags, void* self) {
     auto* stream = static_cast<PortAudioStream*>(self);
-    if (stream->direction_ == Direction::Capture) {
-      stream->queue_.Fill(static_cast<const int16_t*>(input), frames);
-    } else {
-      stream->queue_.Drain(static_cast<int16_t*>(output), frames);
-    }
+    const bool capture = stream->direction_ == Direction::Capture;
+    const size_t moved = capture ? stream->queue_.Fill(static_cast<const int16_t*>(input), frames)
+                                 : stream->queue_.Drain(static_cast<int16_t*>(output), frames);
+    // The buffer's first sample met the device at its ADC or DAC time, on the stream's clock.
+    const double first = capture ? time->inputBufferAdcTime : time->outputBufferDacTime;
+    const double offset = first > 0 ? first - time->currentTime : 0;
+    const double last = SteadySeconds() + offset + (static_cast<double>(moved) - 1) / kSampleRate;
+    stream->clock_.Moved(static_cast<int64_t>(moved), static_cast<int64_t>(frames), last);
     return paContinue;
   }
 
@@ -112,6 +118,7 @@ class PortAudioStream final : public Stream {
   BufferQueue& queue_;
   PaStream* stream_ = nullptr;
   std::atomic<bool> started_{false};
+  StreamClock clock_;
 };
 
 class PortAudio final : public Backend {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/wave/backend.h"
+#include "platform/wave/stream_clock.h"
 #include "platform/wave/wav_io.h"
 
 namespace mb::wave {
@@ -164,16 +165,21 @@ class VirtualStream final : public Stream {
     if (pace_ == Pace::Immediate && started_) Pump(queue_.QueuedSamples());
   }
 
+  DeviceClock Clock() const override { return moved_.Read(); }
+
  private:
   void Pump(size_t count) {
     if (count == 0 || !Alive()) return;
     std::vector<int16_t> samples(count);
+    size_t moved = 0;
     if (direction_ == Direction::Capture) {
       backend_.TakeSource(samples.data(), count);
-      queue_.Fill(samples.data(), count);
+      moved = queue_.Fill(samples.data(), count);
     } else {
-      backend_.AddPlayed(samples.data(), queue_.Drain(samples.data(), count));
+      moved = queue_.Drain(samples.data(), count);
+      backend_.AddPlayed(samples.data(), moved);
     }
+    moved_.Moved(static_cast<int64_t>(moved), static_cast<int64_t>(count), SteadySeconds());
   }
 
   void RunClock() {
@@ -196,6 +202,7 @@ class VirtualStream final : public Stream {
   std::mutex clockLock_;
   std::condition_variable clockWake_;
   bool stopping_ = false;
+  StreamClock moved_;
 };
 
 Result VirtualBackend::Open(Direction direction, int32_t, BufferQueue& queue,

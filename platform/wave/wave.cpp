@@ -20,6 +20,13 @@ namespace {
 std::atomic<Backend*> g_backend{nullptr};
 std::once_flag g_chosen;
 
+// The device open now in each direction, for CurrentClock. A device leaves this list before
+// its stream is destroyed, under the lock that CurrentClock holds while it reads the stream.
+std::mutex g_openLock;
+Device* g_open[2] = {nullptr, nullptr};
+
+Device*& OpenSlot(Direction direction) { return g_open[direction == Direction::Capture ? 0 : 1]; }
+
 // The setting for headless use: absent or "portaudio" is the machine's devices,
 // "virtual:…" the virtual back end (virtual_backend.h).
 void ChooseFromEnvironment() {
@@ -79,6 +86,8 @@ Result Open(Direction direction, int32_t device, Device** handle) {
   const Result result = CurrentBackend().Open(direction, device, opened->queue, opened->stream);
   if (result != kOk) return result;
   *handle = opened.release();
+  std::lock_guard<std::mutex> guard(g_openLock);
+  OpenSlot(direction) = *handle;
   return kOk;
 }
 
@@ -128,6 +137,10 @@ Result Reset(Device* handle) {
 
 Result Close(Device* handle) {
   if (!Usable(handle)) return kInvalidHandle;
+  {
+    std::lock_guard<std::mutex> guard(g_openLock);
+    if (OpenSlot(handle->direction) == handle) OpenSlot(handle->direction) = nullptr;
+  }
   handle->stream.reset();  // stopped: nothing touches the queue any more
   handle->queue.ReturnAll();
   delete handle;
@@ -138,6 +151,12 @@ bool Alive(const Device* handle) { return Usable(handle) && handle->stream->Aliv
 
 int32_t OutputLatencyMs(const Device* handle) {
   return Usable(handle) ? handle->stream->OutputLatencyMs() : 0;
+}
+
+DeviceClock CurrentClock(Direction direction) {
+  std::lock_guard<std::mutex> guard(g_openLock);
+  const Device* open = OpenSlot(direction);
+  return Usable(open) ? open->stream->Clock() : DeviceClock{};
 }
 
 void Sleep(int32_t ms) { CurrentBackend().Sleep(ms); }

@@ -73,6 +73,24 @@ bool Alive(const Device* handle);
 // How long sound written to a playback device takes to be heard, in milliseconds.
 int32_t OutputLatencyMs(const Device* handle);
 
+// Where sound stands on a device's clock, for measuring delays such as a real-time run's
+// capture to sound. Capture: `frames` samples delivered into buffers since the device opened,
+// the last of which entered the device at `seconds`. Playback: `frames` samples played from
+// buffers since it opened, the last of which leaves the device at `seconds`. `seconds` is on
+// std::chrono::steady_clock (a virtual device keeps its own pace). `gaps` (playback) counts
+// the times the buffers ran dry after sound had begun. `valid` is false while no device of
+// that direction is open, before it has moved sound, or when the back end cannot tell.
+struct DeviceClock {
+  int64_t frames = 0;
+  double seconds = 0;
+  int64_t gaps = 0;
+  bool valid = false;
+};
+
+// The clock of the device of `direction` that is open now (at most one per direction in a
+// process, whoever opened it). Safe on any thread.
+DeviceClock CurrentClock(Direction direction);
+
 // Waits `ms` milliseconds of the back end's clock (a fast virtual clock waits less).
 void Sleep(int32_t ms);
 

@@ -5,6 +5,7 @@
 
 #include "platform/wave/backend.h"
 #include "platform/wave/buffer_queue.h"
+#include "platform/wave/stream_clock.h"
 #include "platform/wave/virtual_backend.h"
 #include "platform/wave/wav_io.h"
 #include "platform/wave/wave.h"
@@ -204,6 +205,62 @@ TEST(VirtualDevices, AnUnusableSettingLeavesNoDevicesAndAReason) {
   EXPECT_EQ(VirtualBackendFromSetting("portaudio"), nullptr);
   EXPECT_EQ(VirtualBackendFromSetting(""), nullptr);
   EXPECT_EQ(VirtualBackendFromSetting("virtual")->SetupError(), "");
+}
+
+TEST(StreamClock, CountsWhatMovedAndEachGapOnceAfterSoundHasBegun) {
+  struct Step {
+    int64_t moved, wanted;
+    double seconds;
+    int64_t frames, gaps;
+    bool valid;
+  };
+  const Step steps[] = {
+      {0, 4, 1.0, 0, 0, false},  // nothing queued yet: not a gap
+      {4, 4, 2.0, 4, 0, true},
+      {2, 4, 3.0, 6, 1, true},  // ran dry
+      {0, 4, 4.0, 6, 1, true},  // still dry: the same gap
+      {4, 4, 5.0, 10, 1, true},
+      {0, 4, 6.0, 10, 2, true},
+  };
+  StreamClock clock;
+  double seconds = 0;
+  for (const Step& step : steps) {
+    clock.Moved(step.moved, step.wanted, step.seconds);
+    if (step.moved > 0) seconds = step.seconds;
+    const DeviceClock reading = clock.Read();
+    EXPECT_EQ(reading.frames, step.frames);
+    EXPECT_EQ(reading.gaps, step.gaps);
+    EXPECT_EQ(reading.valid, step.valid);
+    EXPECT_EQ(reading.seconds, seconds);
+  }
+}
+
+TEST(VirtualDevices, TheOpenDeviceOfEachDirectionShowsItsClockUntilItCloses) {
+  virtual_audio::Use(ImmediateDevices(Ramp(100)));
+  EXPECT_FALSE(CurrentClock(Direction::Capture).valid);
+  Device* capture = nullptr;
+  Device* playback = nullptr;
+  ASSERT_EQ(Open(Direction::Capture, 0, &capture), kOk);
+  ASSERT_EQ(Open(Direction::Playback, 0, &playback), kOk);
+  Buffer a(4), b(6);
+  Prepare(capture, &a.header);
+  Queue(capture, &a.header);
+  Start(capture);
+  Prepare(playback, &b.header);
+  Queue(playback, &b.header);
+  const double now = SteadySeconds();
+  const DeviceClock captured = CurrentClock(Direction::Capture);
+  const DeviceClock played = CurrentClock(Direction::Playback);
+  EXPECT_TRUE(captured.valid && played.valid);
+  EXPECT_EQ(captured.frames, 4);
+  EXPECT_EQ(played.frames, 6);
+  EXPECT_LE(captured.seconds, now);
+  EXPECT_GT(captured.seconds, now - 10);
+  Close(capture);
+  EXPECT_FALSE(CurrentClock(Direction::Capture).valid);
+  EXPECT_TRUE(CurrentClock(Direction::Playback).valid);
+  Close(playback);
+  EXPECT_FALSE(CurrentClock(Direction::Playback).valid);
 }
 
 TEST(DeviceNames, AreCutToThirtyOneBytesAtACharacterBoundary) {

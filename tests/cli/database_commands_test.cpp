@@ -101,6 +101,11 @@ TEST_F(Mimicbox, BadInputFailsWithOneClearLine) {
        1, "no database"},
       {"build-db --voice " + File("nothing.wav") + " --db " + File("db2/x"), 1, "cannot read"},
       {"build-db extra", 2, "unexpected argument"},
+      // Names the engine cannot be handed exactly are refused before any work.
+      {"translate " + File("speech.wav") + " " + File("caf\xE9.wav") + " --db " + File("db/voice.mbtv"), 1,
+       "cannot hand the name '" + File("caf\xE9.wav") + "' to the engine: it is not valid UTF-8"},
+      {"build-db --voice " + File("voice.wav") + " --db " + File(std::string(1030, 'd')), 1,
+       "longer than 1023 UTF-16 code units"},
       {"info --db " + File("nodb/x"), 1, ""},
   };
   Shell("sox -D -n -r 44100 -b 16 -c 1 " + File("speech.wav") + " synth 1 sine 300");

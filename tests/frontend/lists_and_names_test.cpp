@@ -1,4 +1,4 @@
-// Quality numbers, device-list entries, per-user paths, link scrambling and engine paths.
+// Quality numbers, device-list entries, per-user paths, link scrambling and save names.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -6,7 +6,6 @@
 
 #include "frontend/core/crypt_string.h"
 #include "frontend/core/device_names.h"
-#include "frontend/core/dll_engine.h"
 #include "frontend/core/file_path.h"
 #include "frontend/core/quality.h"
 #include "frontend/core/save_path.h"
@@ -117,16 +116,6 @@ TEST(SavePath, GetsWavOnlyWithoutAnExtension) {
       {"/home/u.v/result", "/home/u.v/result.wav"},
   };
   for (const auto& c : cases) EXPECT_EQ(WithWavExtension(c.typed), c.saved) << c.typed;
-}
-
-TEST(EnginePath, IsUtf16OfAtMost1023Units) {
-  EXPECT_EQ(EnginePath("/tmp/ä.wav"), u"/tmp/ä.wav");
-  EXPECT_EQ(EnginePath("😀"), u"😀");
-  EXPECT_EQ(EnginePath(std::string(1023, 'a'))->size(), 1023u);
-  EXPECT_FALSE(EnginePath(std::string(1024, 'a')).has_value());
-  for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xFF", "a\x80"}) {
-    EXPECT_FALSE(EnginePath(bad).has_value()) << "invalid UTF-8 is refused";
-  }
 }
 
 }  // namespace

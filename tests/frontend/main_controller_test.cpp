@@ -250,6 +250,21 @@ TEST_F(MainControllerTest, RealTimeStartsAndStopsOnTheWindowThreadAndEnablesTheS
   EXPECT_EQ(dialogs.Captions(), (Calls{"Saving successful"}));
 }
 
+TEST_F(MainControllerTest, ASaveNameTheEngineCannotTakeIsReportedAsSuch) {
+  FinishLoading();
+  const std::string tooLong = (files.program() / std::string(1024, 'a')).string();
+  for (void (MainController::*save)() : {&MainController::button6_Click, &MainController::button9_Click}) {
+    dialogs.Clear();
+    dialogs.savePaths = {tooLong};
+    (controller.*save)();
+    EXPECT_EQ(dialogs.Boxes(),
+              (std::vector<MessageBoxText>{{"Error writing file ! The file name cannot be used: it is longer than 1023 "
+                                            "UTF-16 code units.",
+                                            "Saving failed", BoxIcon::Warning}}));
+  }
+  EXPECT_EQ(engine.Calls(), Calls{}) << "nothing is handed to the engine";
+}
+
 TEST_F(MainControllerTest, TheStartDecisionAsksTheEngine) {
   FinishLoading();
   engine.StartRealTime();  // running although the mode says idle

@@ -36,16 +36,6 @@ class EqualiserTest : public testing::Test {
   }
 };
 
-TEST(EqualiserGain, FollowsTheSliderPositions) {
-  const double gains[] = {0.25,         0.3325,       0.442225,     0.58815925,   0.7822518025, 1.0403948973,
-                          1.3837252134, 1.8403545339, 2.4476715301, 3.2554031350, 4.3296861695};
-  for (int position = 1; position <= 11; ++position) {
-    EXPECT_NEAR(EQTrackBarValueToEQValue(position), gains[position - 1], 1e-10) << position;
-  }
-  EXPECT_EQ(EQTrackBarValueToEQValue(0), 0.25);
-  EXPECT_EQ(EQTrackBarValueToEQValue(6), 0.25 * 1.33 * 1.33 * 1.33 * 1.33 * 1.33) << "multiplied step by step";
-}
-
 TEST_F(EqualiserTest, ProfileLinesFollowTheParsingRules) {
   struct Case {
     std::vector<std::string> lines;
@@ -237,6 +227,24 @@ TEST(TextFiles, ReadAnyLineEndAndByteOrderMark) {
   for (const auto& bytes : variants) {
     mb::test::WriteBytes(path, bytes);
     EXPECT_EQ(ReadTextLines(path).lines, (std::vector<std::string>{"a=1", "b", "c", "d"}));
+  }
+}
+
+// UTF-16 that is not well-formed is refused whole, never patched: the read fails and says why.
+TEST(TextFiles, RefuseUtf16ThatIsNotWellFormed) {
+  mb::test::TempDir temp;
+  const std::string path = temp.File("f.txt");
+  const std::vector<uint8_t> variants[] = {
+      {0xFF, 0xFE, 'a', 0, '=', 0, 0x00, 0xD8, '\n', 0},  // lone high surrogate, little-endian
+      {0xFE, 0xFF, 0, 'a', 0, '=', 0xDC, 0x00},             // lone low surrogate, big-endian
+      {0xFF, 0xFE, 'a', 0, '=', 0, '1'},                    // half a code unit at the end
+  };
+  for (const auto& bytes : variants) {
+    mb::test::WriteBytes(path, bytes);
+    const TextFile file = ReadTextLines(path);
+    EXPECT_FALSE(file.ok);
+    EXPECT_TRUE(file.lines.empty());
+    EXPECT_NE(file.error.find("not valid UTF-16"), std::string::npos) << file.error;
   }
 }
 

@@ -4,14 +4,17 @@
 //
 // Invariants: a parse succeeds exactly when it names no error; every value belongs to a
 // declared option and every flag is declared; numbers that parse lie in their range and are
-// finite; a list splits into exactly its fields and joins back into its text.
+// finite; a list splits into exactly its fields and joins back into its text; a name the engine
+// is handed never grows in code units, fits the path buffer and converts back exactly.
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/paths.h"
+#include "client/engine_path.h"
+#include "client/utf_text.h"
+#include "mimicbox/mb_limits.h"
 #include "tests/fuzz/fuzz_file.h"
 
 namespace {
@@ -72,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Parse(args);
   for (const std::string& arg : args) {
     ReadNumbers(arg);
-    Require(mb::cli::Utf16Path(arg).size() <= arg.size(), "a path never grows in code units");
+    if (const auto wide = mb::client::EnginePath(arg)) {
+      Require(wide->size() <= arg.size() && wide->size() < MB_PATH_CAPACITY, "a path never grows and fits its buffer");
+      Require(mb::client::Utf16ToUtf8(*wide) == arg, "a path converts back exactly");
+    }
   }
   return 0;
 }

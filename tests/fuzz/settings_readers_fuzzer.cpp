@@ -1,7 +1,8 @@
 // The window's settings readers under arbitrary files: the input becomes the per-user GUI
 // settings, last-profile and all three profile files at once.
 //
-// Invariants: GUI settings loading only ever selects existing entries; the equaliser's
+// Invariants: GUI settings load exactly when their text can be read (UTF-16 that is not
+// well-formed cannot) and only ever select existing entries; the equaliser's
 // start-up leaves every slider within 1 … 11 and a profile button only for 1 … 3; and what
 // closing then saves starts the next run in exactly the same state, without a warning.
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "frontend/core/gui_settings.h"
 #include "frontend/core/quality.h"
 #include "frontend/core/settings_location.h"
+#include "frontend/core/text_file.h"
 #include "tests/frontend/fakes.h"
 #include "tests/fuzz/fuzz_file.h"
 
@@ -38,7 +40,9 @@ void LoadGuiSettings(const quill::SettingsLocation& location) {
   quill::MainLists lists{ListOf(quill::kRealTimeEntries, quill::kRealTimeStartEntry),
                          ListOf(quill::kHighQualityEntries, quill::kHighQualityStartEntry),
                          ListOf(devices, 0), ListOf(devices, -1)};
-  Require(quill::GUISettings_Load(lists, location), "an existing settings file loads");
+  const bool readable = quill::ReadTextLines(location.ForReading(quill::kGuiSettingsFile)).ok;
+  Require(quill::GUISettings_Load(lists, location) == readable,
+          "an existing settings file loads exactly when its text can be read");
   Require(SelectionValid(lists.comboBox1, quill::kRealTimeStartEntry) &&
               SelectionValid(lists.comboBox2, quill::kHighQualityStartEntry) &&
               SelectionValid(lists.comboBox3, 0) && SelectionValid(lists.comboBox4, -1),

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/paths.h"
+#include "client/engine_path.h"
 #include "engine/core/wide_path.h"
 
 namespace mb {
@@ -14,9 +14,9 @@ namespace {
 
 // The name the engine opens for `name`, or nothing when it refuses the path.
 std::optional<std::string> NameTheEngineOpens(const std::string& name) {
-  const std::u16string wide = cli::Utf16Path(name);
+  const auto wide = client::EnginePath(name);
   std::string opened;
-  if (!MB_PathToUtf8(wide.c_str(), opened)) return std::nullopt;
+  if (!wide || !MB_PathToUtf8(wide->c_str(), opened)) return std::nullopt;
   return opened;
 }
 

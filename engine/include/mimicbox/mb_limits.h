@@ -13,6 +13,8 @@
  * operations fill (a translation takes and writes at most MB_VOICE_USABLE samples). */
 #define MB_VOICE_CAPACITY 5125000
 #define MB_VOICE_USABLE 5120000
+/* A source recording (mb_sub_030) holds whole blocks within MB_VOICE_USABLE: 312 blocks. */
+#define MB_SV_RECORD_LIMIT (MB_VOICE_USABLE / MB_BLOCK_SAMPLES * MB_BLOCK_SAMPLES)
 /* A final-voice file loaded only to be played (mb_sub_057). */
 #define MB_FV_FILE_CAPACITY 5120000
 /* The target voice: buffer capacity, the part recording fills, and what mb_sub_093 reads. */
@@ -24,6 +26,8 @@
 /* The real-time output store (30 minutes) and the mix-in ring (30 s, mb_sub_081). */
 #define MB_REAL_TIME_REPLAY_CAPACITY 79385000
 #define MB_MIX_RING_CAPACITY 1323000
+/* The equaliser gains mb_sub_076 takes. */
+#define MB_EQ_BANDS 8
 /* UTF-16 code units of a path buffer, and of the text buffer of mb_sub_006. */
 #define MB_PATH_CAPACITY 1024
 #define MB_TEXT_CAPACITY 1024

@@ -36,4 +36,14 @@
 #define MB_MESSAGE_AMBIGUITY "ambiguity (maybe error value overflow) !"
 #define MB_MESSAGE_NO_SPECTRUM "no spectrum found !"
 
+/* A sound device could not be opened or started, or went away while in use (unplugged, sound
+ * server gone); the operation that used it has ended. The text goes on with the device's name. */
+#define MB_MESSAGE_CAPTURE_UNAVAILABLE "Capture device unavailable: "
+#define MB_MESSAGE_PLAYBACK_UNAVAILABLE "Playback device unavailable: "
+#define MB_MESSAGE_CAPTURE_LOST "Capture device lost: "
+#define MB_MESSAGE_PLAYBACK_LOST "Playback device lost: "
+/* An operation could not start its threads or reserve its memory and did nothing; the text
+ * goes on with the system's reason. The same call works again once the system allows it. */
+#define MB_MESSAGE_START_FAILED "Could not start: "
+
 #endif

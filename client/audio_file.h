@@ -1,15 +1,18 @@
 // Reading any common audio file (WAV of any rate, sample format and channel count, FLAC,
 // Ogg …) as the engine's sound: 44100 Hz, mono (channels averaged), 16-bit. Decoding by
 // libsndfile, rate conversion by libsoxr; no dither, so the result is the same every time.
+// Both front ends decode their input here: the CLI's files and the window's dropped files.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace mb::cli {
+#include "mimicbox/mb_limits.h"
 
-constexpr int32_t kEngineRate = 44100;
+namespace mb::client {
+
+constexpr int32_t kEngineRate = MB_SAMPLE_RATE;
 
 enum class AudioReadStatus { kOk, kUnreadable, kTooLong, kFailed };
 
@@ -23,4 +26,4 @@ struct AudioInput {
 AudioReadStatus ReadAudioFile(const std::string& path, int32_t maxSamples, AudioInput& input,
                               std::string& error);
 
-}  // namespace mb::cli
+}  // namespace mb::client

@@ -1,4 +1,4 @@
-#include "cli/audio_input.h"
+#include "client/audio_file.h"
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace mb::cli {
+namespace mb::client {
 
 namespace {
 
@@ -17,14 +17,14 @@ struct SndFileCloser {
 };
 using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
 
-int16_t ToSample(float x) {
-  return static_cast<int16_t>(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", s);
+  return text;
 }
 
-std::string Seconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", seconds);
-  return text;
+int16_t ToSample(float x) {
+  return static_cast<int16_t>(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
 }
 
 // Whole file as mono floats (channels averaged); false on a read error.
@@ -115,4 +115,4 @@ AudioReadStatus ReadAudioFile(const std::string& path, int32_t maxSamples, Audio
   return AudioReadStatus::kOk;
 }
 
-}  // namespace mb::cli
+}  // namespace mb::client
