@@ -1,13 +1,14 @@
-#include "engine/synthesis/high_pass.h"
+#include "engine/dsp/high_pass.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/analysis/simd_level.h"
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
-#include "engine/synthesis/filter_kernels.h"
-#include "engine/synthesis/split_work.h"
+#include "engine/dsp/dsp_state.h"
+#include "engine/dsp/filter_kernels.h"
+#include "engine/dsp/simd_level.h"
+#include "engine/dsp/split_work.h"
 #include "mimicbox/mb_reports.h"
 
 namespace mb {
@@ -15,6 +16,7 @@ namespace mb {
 namespace {
 
 constexpr double kScale = 8192.0;
+constexpr int32_t kVoiceCutoff = 50;  // Hz: what the in-place wrappers remove lies below
 constexpr int32_t kReportEvery = 1024;
 constexpr int32_t kShortRange = 64;  // fewer outputs than this go the plain way
 constexpr int32_t kRound = 1 << 18;  // outputs between two bursts of progress reports
@@ -54,9 +56,6 @@ int32_t NextReport(int32_t n, int32_t count) {
   return std::min(nextMultiple, std::max(n, count - kReportEvery));
 }
 
-int16_t SVHighPassScratch[kSVCapacity];
-int16_t TVHighPassScratch[kTVCapacity];
-
 void MB_SV_HighPass_ProgressCallBackProc(int32_t done, int32_t total) {
   MB_ReportProgress(done, total, MB_TAG_SV_HIGH_PASS);
 }
@@ -68,7 +67,7 @@ void MB_TV_HighPass_ProgressCallBackProc(int32_t done, int32_t total) {
 void FilterInPlace(int16_t* voice, int32_t length, int16_t* scratch, MB_HighPassProgress progress) {
   // A voice too short to filter becomes silence; a longer one has every output written.
   if (length < kAppliedTaps) std::fill_n(scratch, length, int16_t{0});
-  MB_HighPass(voice, length, scratch, 50, progress);
+  MB_HighPass(voice, length, scratch, kVoiceCutoff, progress);
   std::copy_n(scratch, length, voice);
 }
 
@@ -76,9 +75,9 @@ void FilterInPlace(int16_t* voice, int32_t length, int16_t* scratch, MB_HighPass
 
 void MB_DesignHighPassKernel(int32_t cutoff, int32_t c[kKernelTaps]) {
   double h[kKernelTaps];
-  MB_DesignWindowedSinc(static_cast<double>(cutoff) / 44100 * 6.283185307179586, h);
+  MB_DesignWindowedSinc(static_cast<double>(cutoff) / kSampleRate * 6.283185307179586, h);
   for (int i = 0; i < kKernelTaps; ++i) h[i] = -h[i];
-  h[128] = h[128] + 1.0;
+  h[kCentreTap] = h[kCentreTap] + 1.0;
   for (int i = 0; i < kKernelTaps; ++i) c[i] = TruncateToInt32(h[i] * kScale);
 }
 

@@ -1,4 +1,4 @@
-// Records the engine's progress reports for the analysis tests.
+// Records the engine's progress reports, for the tests of the filters and the analysis.
 #pragma once
 
 #include <cstdint>

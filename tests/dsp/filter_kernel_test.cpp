@@ -4,12 +4,13 @@
 
 #include <vector>
 
-#include "engine/analysis/simd_level.h"
-#include "engine/synthesis/high_pass.h"
-#include "engine/synthesis/low_pass.h"
-#include "tests/analysis/oracle/filter_oracle.h"
+#include "engine/dsp/high_pass.h"
+#include "engine/dsp/low_pass.h"
+#include "engine/dsp/simd_level.h"
 #include "tests/analysis/signals.h"
-#include "tests/analysis/simd_levels.h"
+#include "tests/dsp/oracle/filter_oracle.h"
+#include "tests/dsp/simd_levels.h"
+#include "tests/support/engine_reset.h"
 
 namespace mb {
 namespace {
@@ -19,7 +20,7 @@ void IgnoreProgress(int32_t, int32_t) {}
 
 class FilterKernels : public ::testing::Test {
  protected:
-  void TearDown() override { MB_SetSimdLevelForTesting(MB_SupportedSimdLevel()); }
+  void TearDown() override { test::ResetEngineState(); }
 };
 
 TEST_F(FilterKernels, HighPassEqualsTheReference) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/synthesis/windowed_sinc.h"
+#include "engine/dsp/windowed_sinc.h"
 
 namespace mb {
 

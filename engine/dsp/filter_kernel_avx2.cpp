@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/core/simd_target.h"
-#include "engine/synthesis/filter_kernels.h"
+#include "engine/dsp/filter_kernels.h"
+#include "engine/dsp/simd_target.h"
 
 MB_SIMD_TARGET_BEGIN("avx2")
 
@@ -16,7 +16,7 @@ typedef int32_t VI __attribute__((vector_size(32)));
 // Two 16-bit products summed into each 32-bit lane.
 inline VI MaddPairs(VI a, VI b) { return (VI)_mm256_madd_epi16((__m256i)a, (__m256i)b); }
 
-#include "engine/synthesis/filter_kernel.inc"
+#include "engine/dsp/filter_kernel.inc"
 
 }  // namespace mb::avx2
 

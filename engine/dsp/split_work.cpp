@@ -1,4 +1,4 @@
-#include "engine/synthesis/split_work.h"
+#include "engine/dsp/split_work.h"
 
 #include <system_error>
 #include <thread>

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/capacities.h"
-#include "engine/synthesis/windowed_sinc.h"
+#include "engine/dsp/windowed_sinc.h"
 
 namespace mb {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
-#include "engine/synthesis/high_pass.h"
-#include "engine/synthesis/low_pass.h"
+#include "engine/dsp/high_pass.h"
+#include "engine/dsp/low_pass.h"
 #include "mimicbox/mb_engine.h"
-#include "tests/analysis/progress_recorder.h"
+#include "tests/support/progress_recorder.h"
 
 namespace mb {
 namespace {

@@ -7,6 +7,7 @@ namespace mb {
 
 constexpr int kKernelTaps = 257;
 constexpr int kAppliedTaps = 256;
+constexpr int kCentreTap = kKernelTaps / 2;  // 128: the filters' delay in samples
 
 // h[i] = window(i) * sinc(i - 128) at `omega` radians per sample, divided by the sum of all 257.
 void MB_DesignWindowedSinc(double omega, double h[kKernelTaps]);

@@ -1,7 +1,8 @@
-#include "engine/analysis/simd_level.h"
+#include "engine/dsp/simd_level.h"
 
 #include <algorithm>
-#include <atomic>
+
+#include "engine/dsp/dsp_state.h"
 
 namespace mb {
 
@@ -15,11 +16,6 @@ SimdLevel Detect() {
   return SimdLevel::kPortable;
 }
 
-std::atomic<SimdLevel>& Active() {
-  static std::atomic<SimdLevel> active{MB_SupportedSimdLevel()};
-  return active;
-}
-
 }  // namespace
 
 SimdLevel MB_SupportedSimdLevel() {
@@ -27,10 +23,14 @@ SimdLevel MB_SupportedSimdLevel() {
   return supported;
 }
 
-SimdLevel MB_ActiveSimdLevel() { return Active().load(std::memory_order_relaxed); }
+SimdLevel MB_ActiveSimdLevel() {
+  const int32_t chosen = SimdLevelForTesting.load(std::memory_order_relaxed);
+  return chosen < 0 ? MB_SupportedSimdLevel() : static_cast<SimdLevel>(chosen);
+}
 
 void MB_SetSimdLevelForTesting(SimdLevel level) {
-  Active().store(std::min(level, MB_SupportedSimdLevel()));
+  SimdLevelForTesting.store(static_cast<int32_t>(std::min(level, MB_SupportedSimdLevel())),
+                            std::memory_order_relaxed);
 }
 
 }  // namespace mb

@@ -4,14 +4,15 @@
 #include "engine/analysis/database_files.h"
 #include "engine/analysis/level.h"
 #include "engine/analysis/source_analysis.h"
+#include "engine/audio/audio_state.h"
 #include "engine/audio/loops.h"
 #include "engine/audio/realtime.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/wide_path.h"
+#include "engine/dsp/high_pass.h"
 #include "engine/files/voice_files.h"
 #include "engine/files/wav_file.h"
 #include "engine/synthesis/calculate.h"
-#include "engine/synthesis/high_pass.h"
 #include "mimicbox/mb_engine.h"
 
 using namespace mb;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/synthesis/filter_kernels.h"
+#include "engine/dsp/filter_kernels.h"
 
 namespace mb::portable {
 
@@ -13,6 +13,6 @@ typedef int32_t VI __attribute__((vector_size(16)));
 // Two 16-bit products summed into each 32-bit lane.
 inline VI MaddPairs(VI a, VI b) { return (VI)_mm_madd_epi16((__m128i)a, (__m128i)b); }
 
-#include "engine/synthesis/filter_kernel.inc"
+#include "engine/dsp/filter_kernel.inc"
 
 }  // namespace mb::portable

@@ -1,4 +1,4 @@
-#include "tests/analysis/oracle/filter_oracle.h"
+#include "tests/dsp/oracle/filter_oracle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "engine/synthesis/low_pass.h"
+#include "engine/dsp/low_pass.h"
 
-#include "engine/analysis/simd_level.h"
-#include "engine/synthesis/filter_kernels.h"
-#include "engine/synthesis/split_work.h"
+#include "engine/dsp/filter_kernels.h"
+#include "engine/dsp/simd_level.h"
+#include "engine/dsp/split_work.h"
 
 namespace mb {
 

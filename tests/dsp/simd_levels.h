@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/analysis/simd_level.h"
+#include "engine/dsp/simd_level.h"
 
 namespace mb::test {
 

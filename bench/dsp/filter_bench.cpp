@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "bench/analysis/ratio_main.h"
-#include "engine/analysis/simd_level.h"
-#include "engine/synthesis/high_pass.h"
-#include "engine/synthesis/low_pass.h"
-#include "tests/analysis/oracle/filter_oracle.h"
+#include "bench/support/ratio_main.h"
+#include "engine/dsp/high_pass.h"
+#include "engine/dsp/low_pass.h"
+#include "engine/dsp/simd_level.h"
 #include "tests/analysis/signals.h"
+#include "tests/dsp/oracle/filter_oracle.h"
 
 namespace mb {
 namespace {
