@@ -4,41 +4,61 @@
 #include <cstring>
 
 #include "cli/command.h"
+#include "cli/help_text.h"
+#include "cli/manual.h"
 
 namespace {
 
 using namespace mb::cli;
 
-constexpr Command kCommands[] = {
-    {"build-db", "build and store the target-voice database", RunBuildDb},
-    {"translate", "translate a recording into the target voice", RunTranslate},
-    {"info", "describe the stored target-voice database", RunInfo},
-    {"devices", "list the capture and playback devices", RunDevices},
-    {"record", "record from a capture device into a WAV file", RunRecord},
-    {"play", "play a WAV file", RunPlay},
-    {"realtime", "real-time imitation from microphone to speaker", RunRealtime},
+struct Entry {
+  const char* name;
+  int (*run)(const Arguments& args);
 };
 
-void PrintUsage(std::FILE* out) {
-  std::fprintf(out, "usage: mimicbox COMMAND [OPTIONS]\n\ncommands:\n");
-  for (const Command& c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
-  std::fprintf(out, "\n'mimicbox COMMAND --help' describes one command.\n");
+// Every command of manual.h, with the function that runs it.
+constexpr Entry kEntries[] = {
+    {"build-db", RunBuildDb}, {"translate", RunTranslate}, {"info", RunInfo},         {"devices", RunDevices},
+    {"record", RunRecord},    {"play", RunPlay},           {"realtime", RunRealtime},
+};
+
+bool Is(const char* arg, const char* a, const char* b) { return std::strcmp(arg, a) == 0 || std::strcmp(arg, b) == 0; }
+
+// "mimicbox help [COMMAND]".
+int Help(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs(ProgramHelp().c_str(), stdout);
+    return kExitOk;
+  }
+  const CommandDoc* doc = FindCommandDoc(argv[2]);
+  if (doc == nullptr || argc > 3) {
+    std::fprintf(stderr, "mimicbox help: no command '%s' (see 'mimicbox --help')\n", argv[argc > 3 ? 3 : 2]);
+    return kExitUsage;
+  }
+  std::fputs(CommandHelp(*doc).c_str(), stdout);
+  return kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    PrintUsage(stderr);
+    std::fputs(ProgramHelp().c_str(), stderr);
     return kExitUsage;
   }
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    PrintUsage(stdout);
+  if (Is(argv[1], "--help", "-h")) {
+    std::fputs(ProgramHelp().c_str(), stdout);
     return kExitOk;
   }
-  for (const Command& c : kCommands) {
-    if (std::strcmp(argv[1], c.name) == 0) return c.run(Arguments(argv + 2, argv + argc));
+  if (Is(argv[1], "--version", "-V")) {
+    std::printf("mimicbox %s\n", kVersion);
+    return kExitOk;
   }
-  std::fprintf(stderr, "mimicbox: unknown command '%s' (see 'mimicbox --help')\n", argv[1]);
+  if (std::strcmp(argv[1], "help") == 0) return Help(argc, argv);
+  for (const Entry& e : kEntries) {
+    if (std::strcmp(argv[1], e.name) == 0) return e.run(Arguments(argv + 2, argv + argc));
+  }
+  std::fprintf(stderr, "mimicbox: unknown %s '%s' (see 'mimicbox --help')\n", argv[1][0] == '-' ? "option" : "command",
+               argv[1]);
   return kExitUsage;
 }

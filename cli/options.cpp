@@ -6,31 +6,73 @@
 
 namespace mb::cli {
 
-Options::Options(const std::vector<std::string>& args, const std::set<std::string>& valued,
-                 const std::set<std::string>& flags) {
-  for (size_t i = 0; i < args.size(); ++i) {
+Options::Options(const std::vector<std::string>& args, std::span<const OptionDoc> options) {
+  known_.assign(kCommonOptions.begin(), kCommonOptions.end());
+  known_.insert(known_.end(), options.begin(), options.end());
+  for (size_t i = 0; i < args.size() && ok(); ++i) {
     const std::string& arg = args[i];
-    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-      positional_.push_back(arg);
-      continue;
+    if (arg == "--") {
+      positional_.insert(positional_.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
     }
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    if (flags.count(name) != 0 && equals == std::string::npos) {
-      flags_.insert(name);
-    } else if (valued.count(name) != 0) {
-      if (equals != std::string::npos) {
-        values_[name] = arg.substr(equals + 1);
-      } else if (i + 1 < args.size()) {
-        values_[name] = args[++i];
-      } else {
-        error_ = "option --" + name + " needs a value";
-        return;
-      }
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      ParseLong(arg, args, i);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      ParseShortGroup(arg, args, i);
     } else {
-      error_ = "unknown option " + arg.substr(0, equals);
+      positional_.push_back(arg);  // also "-", standard input or output
+    }
+  }
+}
+
+const OptionDoc* Options::Find(const std::string& longName, char shortName) const {
+  for (const OptionDoc& doc : known_)
+    if ((shortName != '\0' && doc.shortName == shortName) || (shortName == '\0' && longName == doc.longName))
+      return &doc;
+  return nullptr;
+}
+
+void Options::ParseLong(const std::string& arg, const std::vector<std::string>& args, size_t& i) {
+  const size_t equals = arg.find('=');
+  const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  const OptionDoc* doc = Find(name, '\0');
+  if (doc == nullptr) {
+    error_ = "unknown option --" + name;
+  } else if (doc->value == nullptr && equals != std::string::npos) {
+    error_ = "option --" + name + " takes no value";
+  } else {
+    Store(*doc, "--" + name,
+          equals == std::string::npos ? std::nullopt : std::optional<std::string>(arg.substr(equals + 1)), args, i);
+  }
+}
+
+void Options::ParseShortGroup(const std::string& arg, const std::vector<std::string>& args, size_t& i) {
+  for (size_t k = 1; k < arg.size() && ok(); ++k) {
+    const OptionDoc* doc = Find("", arg[k]);
+    if (doc == nullptr) {
+      error_ = std::string("unknown option -") + arg[k];
       return;
     }
+    if (doc->value != nullptr) {
+      // The rest of the group is the value: "-q5".
+      Store(*doc, std::string("-") + arg[k],
+            k + 1 < arg.size() ? std::optional<std::string>(arg.substr(k + 1)) : std::nullopt, args, i);
+      return;
+    }
+    Store(*doc, std::string("-") + arg[k], std::nullopt, args, i);
+  }
+}
+
+void Options::Store(const OptionDoc& doc, const std::string& spelled, const std::optional<std::string>& attached,
+                    const std::vector<std::string>& args, size_t& i) {
+  if (doc.value == nullptr) {
+    flags_.insert(doc.longName);
+  } else if (attached) {
+    values_[doc.longName] = *attached;
+  } else if (i + 1 < args.size()) {
+    values_[doc.longName] = args[++i];
+  } else {
+    error_ = "option " + spelled + " needs a value (" + doc.value + ")";
   }
 }
 

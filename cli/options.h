@@ -1,28 +1,44 @@
-// Command-line options of one subcommand: positional arguments, "--name VALUE",
-// "--name=VALUE" and "--flag". Anything not declared is a usage error.
+// Command-line options of one subcommand, parsed as Linux tools do: "--name VALUE",
+// "--name=VALUE", "-n VALUE", "-nVALUE", grouped short flags ("-vq5"), options anywhere among
+// the arguments, "--" ending the options and "-" as an argument (standard input or output).
+// The options a command takes come from its CommandDoc (manual.h) plus the common ones;
+// anything else is a usage error that names it. A repeated option keeps its last value.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "cli/manual.h"
 
 namespace mb::cli {
 
 class Options {
  public:
-  Options(const std::vector<std::string>& args, const std::set<std::string>& valued,
-          const std::set<std::string>& flags);
+  Options(const std::vector<std::string>& args, std::span<const OptionDoc> options);
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   const std::vector<std::string>& positional() const { return positional_; }
+  // By long name.
   std::optional<std::string> Value(const std::string& name) const;
   bool Flag(const std::string& name) const { return flags_.count(name) != 0; }
 
  private:
+  // The option of that long name, or of that short letter; nullptr when the command has none.
+  const OptionDoc* Find(const std::string& longName, char shortName) const;
+  void ParseLong(const std::string& arg, const std::vector<std::string>& args, size_t& i);
+  void ParseShortGroup(const std::string& arg, const std::vector<std::string>& args, size_t& i);
+  // Stores `doc`'s value: `attached` when given, else the next argument.
+  void Store(const OptionDoc& doc, const std::string& spelled, const std::optional<std::string>& attached,
+             const std::vector<std::string>& args, size_t& i);
+
+  std::vector<OptionDoc> known_;
+
   std::vector<std::string> positional_;
   std::map<std::string, std::string> values_;
   std::set<std::string> flags_;

@@ -9,17 +9,27 @@
 
 namespace mb::cli {
 
-std::string DefaultDatabasePath() {
-  std::filesystem::path data;
+namespace {
+
+// $XDG_DATA_HOME/Mimicbox, or ~/.local/share/Mimicbox; empty when neither can be found.
+std::filesystem::path UserFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    data = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    data = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    return {};
-  }
-  return (data / "Mimicbox" / client::kDatabaseFileName).string();
+  if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "Mimicbox";
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+    return std::filesystem::path(home) / ".local" / "share" / "Mimicbox";
+  return {};
+}
+
+}  // namespace
+
+std::string DefaultDatabasePath() {
+  const std::filesystem::path folder = UserFolder();
+  return folder.empty() ? std::string() : (folder / client::kDatabaseFileName).string();
+}
+
+std::string RecoveryFolder() {
+  const std::filesystem::path folder = UserFolder();
+  return folder.empty() ? std::string() : (folder / "recovered").string();
 }
 
 bool CreateParentFolder(const std::string& path, std::string& error) {

@@ -9,6 +9,10 @@ namespace mb::cli {
 // ~/.local/share, plus "Mimicbox/Harlow_v2.1.mbtv". Empty when neither can be found.
 std::string DefaultDatabasePath();
 
+// Where results that could not be written where asked are kept: the per-user folder plus
+// "recovered". Empty when there is no per-user folder.
+std::string RecoveryFolder();
+
 // Creates the folder that will hold `path`; false (with a reason) when it cannot.
 bool CreateParentFolder(const std::string& path, std::string& error);
 

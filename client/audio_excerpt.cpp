@@ -64,10 +64,12 @@ AudioReadStatus ReadAudioFileStart(const std::string& path, int32_t maxSamples, 
   const bool copied = in != nullptr && scratch.ok() && CopyStart(in, info, frames, excerpt);
   if (in != nullptr) sf_close(in);
   const double seconds = input.inputSeconds;
-  if (!copied || ReadAudioFile(excerpt, maxSamples + kConversionSlack, input, error) != AudioReadStatus::kOk) {
+  if (!copied) {
     error = "cannot decode " + path;
     return AudioReadStatus::kFailed;
   }
+  const AudioReadStatus status = ReadAudioFile(excerpt, path, maxSamples + kConversionSlack, input, error);
+  if (status != AudioReadStatus::kOk) return status;
   if (input.samples.size() > static_cast<size_t>(maxSamples)) input.samples.resize(static_cast<size_t>(maxSamples));
   input.inputSeconds = seconds;
   cut = true;

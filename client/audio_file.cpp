@@ -3,9 +3,15 @@
 #include <sndfile.h>
 #include <soxr.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace mb::client {
@@ -57,18 +63,38 @@ bool Resample(const std::vector<float>& in, double inRate, std::vector<float>& o
   return failed == nullptr;
 }
 
+// Why `path` cannot be read at all, in the system's words, before the decoder is asked; empty
+// when it can be opened and holds something.
+std::string Unreadable(const std::string& path, const std::string& name) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot read " + name + ": " + std::strerror(errno);
+  struct stat status {};
+  const bool ok = fstat(fd, &status) == 0;
+  close(fd);
+  if (ok && S_ISDIR(status.st_mode)) return "cannot read " + name + ": it is a folder";
+  if (ok && S_ISREG(status.st_mode) && status.st_size == 0) return "cannot read " + name + ": the file is empty";
+  return {};
+}
+
 }  // namespace
 
 AudioReadStatus ReadAudioFile(const std::string& path, int32_t maxSamples, AudioInput& input,
                               std::string& error) {
+  return ReadAudioFile(path, path, maxSamples, input, error);
+}
+
+AudioReadStatus ReadAudioFile(const std::string& path, const std::string& name, int32_t maxSamples,
+                              AudioInput& input, std::string& error) {
+  error = Unreadable(path, name);
+  if (!error.empty()) return AudioReadStatus::kUnreadable;
   SF_INFO info{};
   SndFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
   if (!file) {
-    error = "cannot read " + path + ": " + sf_strerror(nullptr);
+    error = "cannot read " + name + ": it is not a sound file (WAV, FLAC, Ogg or MP3)";
     return AudioReadStatus::kUnreadable;
   }
-  if (info.samplerate <= 0 || info.channels <= 0) {
-    error = path + " has no usable sound";
+  if (info.samplerate <= 0 || info.channels <= 0 || info.frames == 0) {
+    error = "cannot read " + name + ": it holds no sound";
     return AudioReadStatus::kUnreadable;
   }
   const double limitSeconds = static_cast<double>(maxSamples) / kEngineRate;
@@ -76,7 +102,7 @@ AudioReadStatus ReadAudioFile(const std::string& path, int32_t maxSamples, Audio
   const sf_count_t maxFrames =
       static_cast<sf_count_t>(std::ceil(limitSeconds * info.samplerate)) + 1;
   auto tooLong = [&](double seconds) {
-    error = path + " is " + Seconds(seconds) + " long; the limit is " +
+    error = name + " is " + Seconds(seconds) + " long; the limit is " +
             std::to_string(static_cast<int>(limitSeconds)) + " s (" +
             std::to_string(maxSamples) + " samples at 44100 Hz)";
     return AudioReadStatus::kTooLong;
@@ -89,20 +115,20 @@ AudioReadStatus ReadAudioFile(const std::string& path, int32_t maxSamples, Audio
     input.samples.resize(static_cast<size_t>(maxSamples) + 1);
     const sf_count_t got = sf_readf_short(file.get(), input.samples.data(), maxSamples + 1);
     if (got < 0 || sf_error(file.get()) != SF_ERR_NO_ERROR) {
-      error = "cannot decode " + path + ": " + sf_strerror(file.get());
+      error = "cannot decode " + name + ": " + sf_strerror(file.get());
       return AudioReadStatus::kFailed;
     }
     input.samples.resize(static_cast<size_t>(got));
   } else {
     std::vector<float> mono, converted;
     if (!ReadMono(file.get(), info, maxFrames, mono)) {
-      error = "cannot decode " + path + ": " + sf_strerror(file.get());
+      error = "cannot decode " + name + ": " + sf_strerror(file.get());
       return AudioReadStatus::kFailed;
     }
     const std::vector<float>* at44100 = &mono;
     if (info.samplerate != kEngineRate) {
       if (!Resample(mono, info.samplerate, converted)) {
-        error = "cannot convert the sample rate of " + path;
+        error = "cannot convert the sample rate of " + name;
         return AudioReadStatus::kFailed;
       }
       at44100 = &converted;

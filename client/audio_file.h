@@ -22,8 +22,13 @@ struct AudioInput {
 };
 
 // Reads `path`, refusing (kTooLong) anything that would exceed `maxSamples` at 44100 Hz.
-// `error` says what went wrong.
+// `error` says what went wrong, in plain words (the system's reason, an empty file, not a
+// sound file).
 AudioReadStatus ReadAudioFile(const std::string& path, int32_t maxSamples, AudioInput& input,
                               std::string& error);
+// The same, naming the file `name` in `error` (for a file that stands for another, such as a
+// copy of standard input).
+AudioReadStatus ReadAudioFile(const std::string& path, const std::string& name, int32_t maxSamples,
+                              AudioInput& input, std::string& error);
 
 }  // namespace mb::client

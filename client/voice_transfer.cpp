@@ -15,6 +15,7 @@ namespace mb::client {
 namespace {
 
 constexpr std::u16string_view kMagic = MB_SV_FILE_MAGIC;
+constexpr std::u16string_view kFinalMagic = MB_FV_FILE_MAGIC;
 // Magic, count and samples follow one another without a gap.
 static_assert(MB_VOICE_FILE_COUNT_OFFSET == MB_FILE_MAGIC_UNITS * 2 &&
               MB_VOICE_FILE_SAMPLES_OFFSET == MB_VOICE_FILE_COUNT_OFFSET + 4);
@@ -42,12 +43,13 @@ bool WriteSourceVoiceFile(const std::string& path, std::span<const int16_t> samp
   return !out.fail();
 }
 
-// The samples of a source-voice file; its text is not read.
-std::optional<std::vector<int16_t>> ReadSourceVoiceFile(const std::string& path) {
+// The samples of a source-voice file (its text is not read) or of a final-voice file: the two
+// begin alike and differ in their magic.
+std::optional<std::vector<int16_t>> ReadVoiceFile(const std::string& path, std::u16string_view expected) {
   std::ifstream in(path, std::ios::binary);
   char16_t magic[MB_FILE_MAGIC_UNITS];
   int32_t count = 0;
-  if (!ReadRaw(in, magic, MB_FILE_MAGIC_UNITS) || !std::equal(kMagic.begin(), kMagic.end(), magic) ||
+  if (!ReadRaw(in, magic, MB_FILE_MAGIC_UNITS) || !std::equal(expected.begin(), expected.end(), magic) ||
       !ReadRaw(in, &count, 1) || count < 0 || count > MB_VOICE_CAPACITY)
     return std::nullopt;
   std::vector<int16_t> samples(static_cast<size_t>(count));
@@ -71,7 +73,28 @@ std::optional<std::vector<int16_t>> TakeSourceVoiceFromEngine() {
   const std::string file = scratch.File("source.mbsv");
   if (!scratch.ok() || !WithEnginePath(file, [](const char16_t* path) { return mb_sub_036(path, nullptr); }))
     return std::nullopt;
-  return ReadSourceVoiceFile(file);
+  return ReadVoiceFile(file, kMagic);
+}
+
+std::optional<std::vector<int16_t>> TakeFinalVoiceFromEngine() {
+  ScratchFolder scratch;
+  const std::string file = scratch.File("final.mbfv");
+  if (!scratch.ok() || !WithEnginePath(file, mb_sub_056)) return std::nullopt;
+  return ReadVoiceFile(file, kFinalMagic);
+}
+
+std::optional<std::vector<int16_t>> TakeRealTimeOutputFromEngine() {
+  const int32_t length = mb_sub_080();
+  if (length <= 0) return std::vector<int16_t>{};
+  ScratchFolder scratch;
+  const std::string file = scratch.File("realtime.wav");
+  std::vector<int16_t> samples(static_cast<size_t>(length));
+  int32_t count = 0;
+  if (!scratch.ok() || !WithEnginePath(file, mb_sub_077) ||
+      !WithEnginePath(file, [&](const char16_t* path) { return mb_sub_091(samples.data(), &count, path, length); }))
+    return std::nullopt;
+  samples.resize(static_cast<size_t>(std::clamp(count, 0, length)));
+  return samples;
 }
 
 bool HandTargetVoiceToEngine(std::span<const int16_t> samples) {

@@ -29,3 +29,12 @@ function(mb_engine_target target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# Shared libraries resolve every symbol of their own at link time. Not under clang's
+# sanitizers (the fuzz build): clang leaves the sanitizer runtime to the executable, so an
+# instrumented shared library always has undefined sanitizer symbols.
+function(mb_link_no_undefined target)
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (MB_BUILD_FUZZ OR NOT MB_SANITIZER STREQUAL "")))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "bench/analysis/ratio_main.h"
+#include "bench/support/ratio_main.h"
 #include "engine/analysis/level.h"
 #include "engine/core/engine_state.h"
 #include "engine/files/wav_file.h"
 #include "mimicbox/mb_engine.h"
-#include "tests/analysis/oracle/filter_oracle.h"
 #include "tests/analysis/oracle/frame_oracle.h"
 #include "tests/analysis/signals.h"
+#include "tests/dsp/oracle/filter_oracle.h"
 #include "tests/support/test_support.h"
 
 namespace mb {

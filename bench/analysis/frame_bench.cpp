@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "bench/analysis/fftw_peer.h"
-#include "bench/analysis/ratio_main.h"
+#include "bench/support/ratio_main.h"
 #include "engine/analysis/frame_spectrum.h"
-#include "engine/analysis/simd_level.h"
+#include "engine/dsp/simd_level.h"
 #include "tests/analysis/oracle/frame_oracle.h"
 #include "tests/analysis/signals.h"
 

@@ -1,107 +1,45 @@
-// Delays of real-time imitation through a real sound server, measured on a private PulseAudio
-// daemon with a null sink (the same one the loopback tests start):
-//   device round trip  the engine plays a click into the sink and records it from the sink's
-//                      monitor: from the click's block starting to play (queued, plus the
-//                      blocks queued before it) to the click arriving
-//   hand-on per block  in a real-time run on a full database: from a captured block being
-//                      taken to its translation being queued for playing (p50 / p99), the
-//                      real-time pipeline's own share; printed against the block's 371.5 ms
-//   capture to sound   one block of capture + hand-on p50 + device round trip
+// The delay from capture to sound of real-time imitation through a real sound server: a private
+// PulseAudio daemon (the loopback tests' pulse-server.sh) with the sinks of
+// tests/cli/click_loopback.h. The engine runs in this process on a full database, capturing
+// rt_in's monitor and playing into rt_out; clicks played into both are recorded from rt_out's
+// monitor. Printed side by side:
+//   device clocks   the capture-to-sound latency as mimicbox's status line and --stats compute
+//                   it (client/realtime_readout.h), median of readings every 100 ms
+//   heard           the delay from each click to its translation in the recording (median)
+// and the block processing time (p50 / p99 of the block's 371.5 ms) and the late blocks.
 // Database: $TMPDIR/mimicbox-bench.mbtv when the synthesis benchmark has cached one, else a
-// synthetic full database. Quality: MB_BENCH_QUALITY (default 30).
+// synthetic full database. Quality: MB_BENCH_QUALITY (default 30). Runs for about 20 s.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "client/realtime_readout.h"
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/cli/click_loopback.h"
 #include "tests/synthesis/synthetic_voice.h"
 
 namespace {
 
 using namespace mb;
-using Clock = std::chrono::steady_clock;
 
-struct Report {
-  std::string tag;
-  int32_t done;
-  Clock::time_point at;
-};
+client::BlockTimer gBlocks;
 
-std::mutex gLock;
-std::vector<Report> gReports;
-
-void OnProgress(int32_t done, int32_t, const char* tag) {
-  const auto now = Clock::now();
-  std::lock_guard<std::mutex> guard(gLock);
-  gReports.push_back({tag, done, now});
-}
+void OnProgress(int32_t done, int32_t total, const char* tag) { gBlocks.Report(done, total, tag, client::SteadyNow()); }
 void OnMessage(const char*) {}
 
-std::vector<Report> Reports(const std::string& tag) {
-  std::lock_guard<std::mutex> guard(gLock);
-  std::vector<Report> out;
-  for (const Report& r : gReports)
-    if (r.tag == tag) out.push_back(r);
-  return out;
-}
-
-void Clear() {
-  std::lock_guard<std::mutex> guard(gLock);
-  gReports.clear();
-}
-
-double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void WaitFor(const std::string& tag, size_t count) {
-  while (Reports(tag).size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
-// One click through playback, sink, monitor and capture; milliseconds, or −1 if lost.
-double RoundTrip() {
-  Clear();
-  constexpr int32_t kClickBlock = 2;
-  std::fill_n(FVSamples, 6 * kBlockSamples, int16_t{0});
-  std::fill_n(FVSamples + kClickBlock * kBlockSamples, 16, int16_t{30000});
-  FVSampleCount = 6 * kBlockSamples;
-  std::thread recorder(mb_sub_030);
-  WaitFor("MB_SV_Record", 1);
-  mb_sub_013();
-  mb_sub_031();
-  recorder.join();
-
-  const int16_t* found = std::find_if(SVSamples, SVSamples + SVSampleCount, [](int16_t s) { return s > 10000; });
-  const int64_t p = found - SVSamples;
-  if (p >= SVSampleCount) return -1;
-  Clock::time_point queued{}, taken{};
-  for (const Report& r : Reports("MB_FV_Play"))
-    if (r.done == kClickBlock * kBlockSamples) queued = r.at;
-  for (const Report& r : Reports("MB_SV_Record"))
-    if (r.done == p / kBlockSamples * kBlockSamples) taken = r.at;
-  // The block holding the click was complete when it was taken; the click arrived earlier
-  // by the samples that followed it in that block. The first four blocks are queued at once,
-  // so the click's block waited for the blocks before it to play.
-  const double block = kBlockSamples * 1000.0 / kSampleRate;
-  const double after = static_cast<double>(kBlockSamples - p % kBlockSamples) * 1000.0 / kSampleRate;
-  return Millis(taken - queued) - after - kClickBlock * block;
-}
-
-double Percentile(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
-}
+double Median(std::vector<double> values) { return client::Percentile(std::move(values), 0.5); }
 
 }  // namespace
 
 int main() {
-  const std::string dir = (std::filesystem::temp_directory_path() / "mimicbox-latency-pulse").string();
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+  const std::string dir = (temporary / "mimicbox-latency-pulse").string();
   const std::string script = MB_PULSE_SCRIPT;
   if (std::system((script + " start " + dir).c_str()) != 0) {
     std::fprintf(stderr, "could not start the PulseAudio daemon\n");
@@ -109,42 +47,62 @@ int main() {
   }
   setenv("PULSE_SERVER", ("unix:" + dir + "/native").c_str(), 1);
   unsetenv("MIMICBOX_AUDIO");
-  mb_sub_001(OnMessage, OnProgress);
+  int status = 1;
+  {
+    test::ClickSinks sinks;
+    // The engine's devices: the capture sink's monitor in, the playback sink out.
+    setenv("PULSE_SOURCE", "rt_in.monitor", 1);
+    setenv("PULSE_SINK", "rt_out", 1);
+    const std::string clicks = (temporary / "mimicbox-clicks.wav").string();
+    const std::string heard = (temporary / "mimicbox-heard.wav").string();
+    if (sinks.ok() && test::WriteClicks(clicks, 10)) {
+      mb_sub_001(OnMessage, OnProgress);
+      const std::string base = (temporary / "mimicbox-bench.mbtv").string();
+      mb_sub_050();
+      const std::u16string base16(base.begin(), base.end());
+      if (!mb_sub_002(base16.c_str(), nullptr)) test::FillSyntheticDatabase(266'666, 1);
+      const char* q = std::getenv("MB_BENCH_QUALITY");
+      const int32_t quality = q != nullptr ? std::atoi(q) : 30;
+      mb_sub_010(quality);
 
-  std::vector<double> trips;
-  for (int i = 0; i < 5; ++i) trips.push_back(RoundTrip());
-  const double trip = Percentile(trips, 0.5);
-  std::printf("device round trip (play, sink, monitor, capture): median %.0f ms of", trip);
-  for (double t : trips) std::printf(" %.0f", t);
-  std::printf("\n");
+      // The recorder and the clicks through the shell, while the engine runs here.
+      std::thread outside([&] {
+        std::system(("sh -c '" + test::ClickLoopCommand("sleep 16", clicks, heard, 3) + "'").c_str());
+      });
+      mb_sub_003(false);
+      std::vector<double> readings;
+      int64_t late = 0;
+      for (int i = 0; i < 160; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (const auto latency = client::CurrentCaptureToSoundSeconds()) readings.push_back(*latency);
+        const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
+        if (playback.valid) late = playback.gaps;
+      }
+      mb_sub_004();
+      outside.join();
 
-  const std::string base = (std::filesystem::temp_directory_path() / "mimicbox-bench.mbtv").string();
-  mb_sub_050();
-  const std::u16string base16(base.begin(), base.end());
-  if (!mb_sub_002(base16.c_str(), nullptr)) test::FillSyntheticDatabase(266'666, 1);
-  const char* q = std::getenv("MB_BENCH_QUALITY");
-  const int32_t quality = q != nullptr ? std::atoi(q) : 30;
-  mb_sub_010(quality);
-  Clear();
-  mb_sub_003(false);
-  std::this_thread::sleep_for(std::chrono::seconds(15));
-  mb_sub_004();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::vector<Report> captured = Reports("MB_SV_Record"), played = Reports("MB_FV_Play");
-  std::vector<double> handOn;
-  for (size_t k = 1; k < std::min(captured.size(), played.size()); ++k)  // the first includes start-up
-    handOn.push_back(Millis(played[k].at - captured[k].at));
-  std::system((script + " stop " + dir).c_str());
-  if (handOn.empty()) {
-    std::fprintf(stderr, "the real-time run played nothing\n");
-    return 1;
+      std::vector<int16_t> recording;
+      std::string error;
+      const std::vector<double> delays =
+          wave::ReadWavFile(heard, recording, error) ? test::ClickDelays(recording) : std::vector<double>{};
+      const client::BlockTimer::Summary blocks = gBlocks.Summarise();
+      const double block = kBlockSamples * 1000.0 / kSampleRate;
+      std::printf("block processing at quality %d, %d records, %lld blocks: p50 %.1f ms (%.2f of a block), "
+                  "p99 %.1f ms (%.2f of a block); late blocks %lld\n",
+                  quality, TVSpectraCount, static_cast<long long>(blocks.blocks), blocks.p50 * 1000,
+                  blocks.p50 * 1000 / block, blocks.p99 * 1000, blocks.p99 * 1000 / block, static_cast<long long>(late));
+      if (readings.empty() || delays.empty()) {
+        std::fprintf(stderr, "no latency: %zu clock readings, %zu clicks heard back %s\n", readings.size(),
+                     delays.size(), error.c_str());
+      } else {
+        std::printf("capture to sound: device clocks %.0f ms (median of %zu readings), heard %.0f ms (median of %zu "
+                    "clicks); ratio %.3f\n",
+                    Median(readings) * 1000, readings.size(), Median(delays) * 1000, delays.size(),
+                    Median(readings) / Median(delays));
+        status = 0;
+      }
+    }
   }
-  const double block = kBlockSamples * 1000.0 / kSampleRate;
-  const double p50 = Percentile(handOn, 0.5), p99 = Percentile(handOn, 0.99);
-  std::printf("hand-on per block at quality %d, %zu blocks, %d records: p50 %.1f ms (%.2f of a block), "
-              "p99 %.1f ms (%.2f of a block)\n",
-              quality, handOn.size(), TVSpectraCount, p50, p50 / block, p99, p99 / block);
-  std::printf("capture to sound: %.0f ms (block %.0f + hand-on %.0f + round trip %.0f)\n",
-              block + p50 + trip, block, p50, trip);
-  return 0;
+  std::system((script + " stop " + dir).c_str());
+  return status;
 }

@@ -25,11 +25,12 @@
 #include "engine/analysis/level.h"
 #include "engine/analysis/source_analysis.h"
 #include "engine/core/engine_state.h"
+#include "engine/dsp/simd_level.h"
 #include "engine/files/wav_file.h"
 #include "engine/synthesis/band_distance.h"
 #include "engine/synthesis/calculate.h"
 #include "engine/synthesis/equaliser.h"
-#include "engine/synthesis/match_context.h"
+#include "engine/synthesis/synthesis_state.h"
 #include "engine/synthesis/synthesis_workers.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/synthesis/reference_synthesis.h"
@@ -98,7 +99,7 @@ void PrepareSource() {
     count = static_cast<int32_t>(gSource.size());
   }
   gSource.resize(count);
-  MB_NormaliseLevel(gSource.data(), count, 5000);
+  MB_NormaliseLevel(gSource.data(), count, kSVMinimumPeak);
   gSourceRecords.resize(kSVSpectraCapacity);
   int32_t records = 0;
   MB_SV_GetSpectra(gSource.data(), count, gSourceRecords.data(), records);
@@ -113,8 +114,8 @@ const SpectrumRecord& SourceRecord(int64_t i) {
 void PostRecord(const SpectrumRecord& record) {
   double gains[8];
   MB_FV_TakeGains(gains);
-  MB_FV_WeightRecord(record, gains, TheMatchContext.sourceBands);
-  TheMatchContext.matchBandCount = TVSpectra[0].bandCount;
+  MB_FV_WeightRecord(record, gains, MatchContext.sourceBands);
+  MatchContext.matchBandCount = TVSpectra[0].bandCount;
 }
 
 void BM_Search_Engine(benchmark::State& state) {
@@ -195,7 +196,7 @@ void BM_Search_ScalarOracle(benchmark::State& state) {
     for (int32_t w = 0; w < kWorkerCount; ++w) {
       double error;
       int32_t index;
-      test::ReferenceWorkerSearch(w, TheMatchContext.sourceBands, kBandsPerFrame, 0, -1, error, index);
+      test::ReferenceWorkerSearch(w, MatchContext.sourceBands, kBandsPerFrame, 0, -1, error, index);
       benchmark::DoNotOptimize(index);
     }
   }
@@ -222,17 +223,13 @@ void BM_RealTimeBlock(benchmark::State& state) {
   std::vector<int16_t> block(16384), output(16384 + 5000);
   std::vector<double> millis;
   int64_t position = 0;
-  std::fill_n(PreviousTail, 512, int16_t{0});
-  LastMatchIndex = -1;
+  MB_ResetJoiningState();
   for (auto _ : state) {
     position = (position + 16384) % (static_cast<int64_t>(gSource.size()) - 16384);
     std::copy_n(gSource.begin() + position, 16384, block.begin());
     const auto start = Clock::now();
-    MB_NormaliseLevel(block.data(), 16384, 5000);
-    int32_t records = 0;
-    MB_SV_GetSpectra(block.data(), 16384, SVSpectra, records);
     int32_t length = 0;
-    MB_FV_Calculate(block.data(), 16384, SVSpectra, records, output.data(), length);
+    MB_FV_TranslateSamples(block.data(), 16384, output.data(), length);
     millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   std::sort(millis.begin(), millis.end());
@@ -257,7 +254,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   PrepareDatabase();
   PrepareSource();
-  std::printf("kernel: %s\n", MB_HasAvx512() ? "AVX-512" : MB_HasAvx2() ? "AVX2" : "scalar");
+  const SimdLevel level = MB_ActiveSimdLevel();
+  std::printf("kernel: %s\n", level == SimdLevel::kAVX512 ? "AVX-512"
+                               : level == SimdLevel::kAVX2 ? "AVX2"
+                                                           : "scalar");
   std::printf("database: %d records, %d samples; source: %zu samples, %zu records\n",
               TVSpectraCount, TVSampleCount, gSource.size(), gSourceRecords.size());
   benchmark::RunSpecifiedBenchmarks();

@@ -11,8 +11,8 @@
 #include "engine/analysis/level.h"
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
-#include "engine/synthesis/high_pass.h"
-#include "engine/synthesis/low_pass.h"
+#include "engine/dsp/high_pass.h"
+#include "engine/dsp/low_pass.h"
 #include "mimicbox/mb_reports.h"
 
 namespace mb {
@@ -20,25 +20,14 @@ namespace mb {
 namespace {
 
 constexpr int32_t kRecordStep = 96;
-constexpr int32_t kSecondFrameDelay = 512;
-constexpr int32_t kFragmentLength = 2560;
 constexpr char kTag[] = MB_TAG_TV_GET_SPECTRA;
-
-TVWorkerParams workerParams[kAnalysisWorkers];
-// Next free record index: claimed under recordLock; worker 0 also reads it without the lock
-// for its progress estimate.
-std::atomic<int32_t> nextRecord{0};
-std::mutex recordLock;
-// Raised when a worker could not be started, so the others stop claiming.
-std::atomic<bool> abandonBuild{false};
-std::atomic<int32_t> failingWorkerForTesting{-1};
 
 // Claims the next record index, or -1 when the capacity is used up.
 int32_t ClaimRecord() {
-  std::lock_guard<std::mutex> hold(recordLock);
-  const int32_t r = nextRecord.load(std::memory_order_relaxed);
+  std::lock_guard<std::mutex> hold(TVRecordLock);
+  const int32_t r = TVNextRecord.load(std::memory_order_relaxed);
   if (r >= kTVSpectraCapacity) return -1;
-  nextRecord.store(r + 1, std::memory_order_relaxed);
+  TVNextRecord.store(r + 1, std::memory_order_relaxed);
   return r;
 }
 
@@ -46,38 +35,39 @@ int32_t ClaimRecord() {
 // position limit, whichever is furthest.
 int32_t WorkerPercentage(int32_t p, int32_t L, int32_t claimed) {
   // A slice of exactly 512 samples has a single position: it is the whole slice.
-  const int64_t t1 = L == kSecondFrameDelay ? 100 : (int64_t{101} * p) / (L - kSecondFrameDelay);
+  const int64_t t1 = L == kSecondFrameOffset ? 100 : (int64_t{101} * p) / (L - kSecondFrameOffset);
   const int64_t t2 = (int64_t{claimed} * 101) / kTVSpectraCapacity;
-  const int64_t t3 = (int64_t{100} * (p + kFragmentLength)) / kTVUsable;
+  const int64_t t3 = (int64_t{100} * (p + kRecordSpan)) / kTVUsable;
   return static_cast<int32_t>(std::min<int64_t>(std::max({t1, t2, t3}), 100));
 }
 
 int16_t SliceMeanLevel(const int16_t* s, int32_t L) {
-  if (L < kSecondFrameDelay) return 0;
+  if (L < kSecondFrameOffset) return 0;
   int64_t sum = 0;
-  for (int32_t i = 0; i <= L - kSecondFrameDelay; ++i) sum += std::abs(int32_t{s[i]});
-  return static_cast<int16_t>(sum / (L - (kSecondFrameDelay - 1)));
+  for (int32_t i = 0; i <= L - kSecondFrameOffset; ++i) sum += std::abs(int32_t{s[i]});
+  return static_cast<int16_t>(sum / (L - (kSecondFrameOffset - 1)));
 }
 
 }  // namespace
 
-int32_t MB_TV_GetSpectra_THREAD_PROC(TVWorkerParams* params) {
+int32_t MB_TV_GetSpectra_THREAD_PROC(TVWorkerParam* params) {
   const int32_t L = params->sampleCount;
   const int32_t B = params->baseOffset;
   const int16_t* s = params->samples;
   FrameWork work;
   int32_t lastReported = -1;
-  for (int32_t p = 0; p <= L - kSecondFrameDelay; p += kRecordStep) {
-    if (B + p + kFragmentLength >= kTVUsable) break;
-    if (abandonBuild.load(std::memory_order_relaxed)) break;
+  for (int32_t p = 0; p <= L - kSecondFrameOffset; p += kRecordStep) {
+    if (B + p + kRecordSpan >= kTVUsable) break;
+    if (TVBuildAbandoned.load(std::memory_order_relaxed)) break;
     const int32_t r = ClaimRecord();
     if (r < 0) break;
     SpectrumRecord& record = params->records[r];
     MB_GetFrameBands(s + p, L - p, record, 0, work);
-    MB_GetFrameBands(s + p + kSecondFrameDelay, L - p - kSecondFrameDelay, record, 1, work);
+    MB_GetFrameBands(s + p + kSecondFrameOffset, L - p - kSecondFrameOffset, record, 1, work);
     record.sampleOffset = B + p;
     if (B == 0) {
-      const int32_t percentage = WorkerPercentage(p, L, nextRecord.load(std::memory_order_relaxed));
+      const int32_t claimed = TVNextRecord.load(std::memory_order_relaxed);
+      const int32_t percentage = WorkerPercentage(p, L, claimed);
       if (percentage > lastReported) {
         MB_ReportProgress(percentage, 100, kTag);
         lastReported = percentage;
@@ -93,36 +83,36 @@ int32_t MB_TV_GetSpectra_THREAD_PROC(TVWorkerParams* params) {
 bool MB_TV_GetSpectra() {
   const int32_t n = TVSampleCount;
   for (int32_t k = 0; k < kAnalysisWorkers; ++k) {
-    TVWorkerParams& params = workerParams[k];
-    params.baseOffset = static_cast<int32_t>((k * 0.125) * n);
+    TVWorkerParam& params = TVWorkerParams[k];
+    params.baseOffset = static_cast<int32_t>((k * (1.0 / kAnalysisWorkers)) * n);
     params.samples = TVSamples + params.baseOffset;
     params.sampleCount = n / kAnalysisWorkers;
     params.meanLevel = 0;
     params.records = TVSpectra;
     params.running.store(true, std::memory_order_relaxed);
   }
-  nextRecord.store(0);
-  abandonBuild.store(false);
+  TVNextRecord.store(0);
+  TVBuildAbandoned.store(false);
 
   std::thread threads[kAnalysisWorkers];
   bool allStarted = true;
   for (int32_t k = 0; k < kAnalysisWorkers; ++k) {
     try {
-      if (failingWorkerForTesting.load() == k) {
+      if (TVFailingWorkerForTesting.load() == k) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       }
-      threads[k] = std::thread(MB_TV_GetSpectra_THREAD_PROC, &workerParams[k]);
+      threads[k] = std::thread(MB_TV_GetSpectra_THREAD_PROC, &TVWorkerParams[k]);
     } catch (const std::system_error&) {
       // A worker that never starts would never clear its flag: give up the build instead
       // of waiting for it.
-      workerParams[k].running.store(false, std::memory_order_relaxed);
-      abandonBuild.store(true);
+      TVWorkerParams[k].running.store(false, std::memory_order_relaxed);
+      TVBuildAbandoned.store(true);
       allStarted = false;
     }
   }
 
   auto anyRunning = [] {
-    for (const TVWorkerParams& params : workerParams) {
+    for (const TVWorkerParam& params : TVWorkerParams) {
       if (params.running.load(std::memory_order_acquire)) return true;
     }
     return false;
@@ -138,9 +128,9 @@ bool MB_TV_GetSpectra() {
     TVSpectraCount = 0;
     return false;
   }
-  TVSpectraCount = nextRecord.load();
+  TVSpectraCount = TVNextRecord.load();
   int32_t meanSum = 0;
-  for (const TVWorkerParams& params : workerParams) meanSum += params.meanLevel;
+  for (const TVWorkerParam& params : TVWorkerParams) meanSum += params.meanLevel;
   TVMeanLevel = static_cast<int16_t>(meanSum / kAnalysisWorkers);
   return true;
 }
@@ -148,7 +138,7 @@ bool MB_TV_GetSpectra() {
 bool MB_TV_BuildDatabase(bool a, bool b) {
   if (TVSpectraCount != 0) return false;
   MB_TV_HighPass();
-  MB_NormaliseLevel(TVSamples, TVSampleCount, 1024);
+  MB_NormaliseLevel(TVSamples, TVSampleCount, kTVMinimumPeak);
   MB_TV_Shape(a, b);
   if (!MB_TV_GetSpectra()) return false;
   MB_ReportProgress(100, 100, MB_TAG_TV_HIGH_PASS);
@@ -156,6 +146,6 @@ bool MB_TV_BuildDatabase(bool a, bool b) {
   return true;
 }
 
-void MB_TV_FailWorkerStartForTesting(int32_t k) { failingWorkerForTesting.store(k); }
+void MB_TV_FailWorkerStartForTesting(int32_t k) { TVFailingWorkerForTesting.store(k); }
 
 }  // namespace mb

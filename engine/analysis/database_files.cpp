@@ -8,8 +8,8 @@
 
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
+#include "engine/dsp/low_pass.h"
 #include "engine/files/file_handle.h"
-#include "engine/synthesis/low_pass.h"
 #include "mimicbox/mb_file_formats.h"
 #include "mimicbox/mb_reports.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/core/simd_target.h"
 #include "engine/analysis/frame_kernels.h"
+#include "engine/dsp/simd_target.h"
 
 // The intrinsics' undefined pass-through operands trip false warnings.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"

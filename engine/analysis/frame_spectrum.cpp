@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/analysis/frame_kernels.h"
-#include "engine/analysis/simd_level.h"
+#include "engine/dsp/simd_level.h"
 
 namespace mb {
 

@@ -11,8 +11,6 @@ namespace mb {
 
 namespace {
 
-constexpr double kNormalisedPeak = 32000.0;
-constexpr int32_t kTVMinimumPeak = 1024;
 constexpr int32_t kLeadInSilence = 132'300;  // three seconds
 constexpr int32_t kFadeInLength = 128;
 
@@ -93,7 +91,7 @@ void MB_TV_Shape(bool, bool) {
   std::fill_n(TVSamples, kLeadInSilence, int16_t{0});
   for (int32_t i = 0; i < kFadeInLength; ++i) {
     int16_t& sample = TVSamples[kLeadInSilence + i];
-    sample = static_cast<int16_t>((i * 0.0078125) * sample);
+    sample = static_cast<int16_t>((i * (1.0 / kFadeInLength)) * sample);
   }
 }
 

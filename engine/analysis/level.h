@@ -6,10 +6,17 @@
 
 namespace mb {
 
-// In place: scale so the peak becomes 32000, unless the peak is below minimumPeak.
+// The peak that levelling scales to (the final voice's normalisation aims at it too).
+constexpr double kNormalisedPeak = 32000.0;
+// Buffers quieter than these are left at their level: the target voice, and the source voice
+// (a recording or each real-time block) before it is analysed and translated.
+constexpr int32_t kTVMinimumPeak = 1024;
+constexpr int32_t kSVMinimumPeak = 5000;
+
+// In place: scale so the peak becomes kNormalisedPeak, unless the peak is below minimumPeak.
 void MB_NormaliseLevel(int16_t* samples, int32_t count, int32_t minimumPeak);
 
-// mb_sub_022: MB_NormaliseLevel on the target voice with minimum peak 1024.
+// mb_sub_022: MB_NormaliseLevel on the target voice with kTVMinimumPeak.
 void MB_TV_Level();
 
 // mb_sub_023: rising-gain levelling, lead-in silence and fade-in of TVSamples.

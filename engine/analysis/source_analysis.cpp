@@ -11,7 +11,6 @@
 namespace mb {
 
 namespace {
-constexpr int32_t kSVMinimumPeak = 5000;
 constexpr char kTag[] = MB_TAG_SV_GET_SPECTRA;
 }  // namespace
 

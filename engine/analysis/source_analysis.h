@@ -11,7 +11,7 @@ namespace mb {
 // Writes floor(n / 2048) records (at most 5000) and their count.
 void MB_SV_GetSpectra(const int16_t* samples, int32_t n, SpectrumRecord* records, int32_t& count);
 
-// mb_sub_008: level SVSamples with minimum peak 5000.
+// mb_sub_008: level SVSamples with kSVMinimumPeak.
 void MB_SV_Level();
 // mb_sub_009: analyse SVSamples into SVAnalysisSpectra / SVAnalysisCount.
 void MB_SV_Analyse();

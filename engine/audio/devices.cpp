@@ -5,50 +5,27 @@
 #include <new>
 
 #include "engine/core/capacities.h"
-#include "engine/core/engine_state.h"
 
 namespace mb {
 
-wave::Header CaptureHeaders[kDeviceBuffers];
-int32_t CaptureQueue[kDeviceBuffers];
-std::atomic<bool> CaptureOpen{false};
-
-wave::Header PlaybackHeaders[kDeviceBuffers];
-int32_t PlaybackBuffersUsed = 0;
-std::atomic<bool> PlaybackOpen{false};
-
 namespace {
-
-// The buffers and the handle of one direction, allocated at each open, released at its close.
-// Plain pointers: nothing here is destroyed at process exit, when a real-time thread may still
-// be closing its device.
-struct Buffers {
-  wave::Header* headers;
-  int16_t* memory[kDeviceBuffers];
-  wave::Device* handle;
-};
-
-Buffers g_capture{CaptureHeaders, {}, nullptr};
-Buffers g_playback{PlaybackHeaders, {}, nullptr};
 
 // An error's text is fetched and dropped: nothing is reported to the caller but the result.
 void DropErrorText(int32_t result) { (void)wave::ErrorText(result); }
 
-bool AllocateBuffers(Buffers& buffers) {
+bool AllocateBuffers(DeviceBuffers& buffers) {
   for (int32_t i = 0; i < kDeviceBuffers; ++i) {
     buffers.memory[i] = new (std::nothrow) int16_t[kBlockSamples]();
     wave::Header& header = buffers.headers[i];
     header.data = buffers.memory[i];
     header.bufferLength = kBlockBytes;
-    header.flags = 0;
-    header.loops = 0;
     if (header.data == nullptr) return false;
   }
   return true;
 }
 
 // Unprepares and frees the buffers and closes the device; safe on a half-made open.
-void ReleaseBuffers(Buffers& buffers) {
+void ReleaseBuffers(DeviceBuffers& buffers) {
   if (buffers.handle != nullptr) wave::Reset(buffers.handle);
   for (int32_t i = 0; i < kDeviceBuffers; ++i) {
     if (buffers.handle != nullptr) wave::Unprepare(buffers.handle, &buffers.headers[i]);
@@ -61,7 +38,7 @@ void ReleaseBuffers(Buffers& buffers) {
 }
 
 // Allocates, opens and prepares; on any failure releases everything and returns false.
-bool OpenPrepared(Buffers& buffers, wave::Direction direction, int32_t device) {
+bool OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t device) {
   int32_t result = AllocateBuffers(buffers) ? wave::Open(direction, device, &buffers.handle)
                                             : wave::kDeviceFailed;
   for (int32_t i = 0; result == wave::kOk && i < kDeviceBuffers; ++i) {
@@ -77,18 +54,18 @@ bool OpenPrepared(Buffers& buffers, wave::Direction direction, int32_t device) {
 
 bool MB_OpenCapture() {
   if (CaptureOpen.load()) return true;
-  if (!OpenPrepared(g_capture, wave::Direction::Capture, CaptureDeviceId.load())) return false;
+  if (!OpenPrepared(CaptureDevice, wave::Direction::Capture, CaptureDeviceId.load())) return false;
   for (int32_t i = 0; i < kDeviceBuffers; ++i) {
-    const int32_t result = wave::Queue(g_capture.handle, &CaptureHeaders[i]);
+    const int32_t result = wave::Queue(CaptureDevice.handle, &CaptureHeaders[i]);
     if (result != wave::kOk) {
       DropErrorText(result);
-      ReleaseBuffers(g_capture);
+      ReleaseBuffers(CaptureDevice);
       return false;
     }
     CaptureQueue[i] = i;
   }
   CaptureOpen.store(true);
-  wave::Start(g_capture.handle);
+  wave::Start(CaptureDevice.handle);
   return true;
 }
 
@@ -99,11 +76,11 @@ int32_t MB_WaitCaptureBuffer() {
         CaptureHeaders[i].done.load(std::memory_order_acquire)) {
       return i;
     }
-    if (g_capture.handle == nullptr || !CaptureOpen.load()) return -1;
+    if (CaptureDevice.handle == nullptr || !CaptureOpen.load()) return -1;
     if (polls % 1024 == 0) {
       wave::Sleep(1);
       // A vanished device fills nothing more: it ends the recording like a closed one.
-      if (!wave::Alive(g_capture.handle)) return -1;
+      if (!wave::Alive(CaptureDevice.handle)) return -1;
     }
   }
 }
@@ -113,21 +90,23 @@ bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination) {
   if (header.data == nullptr) return false;
   std::memcpy(destination, header.data, static_cast<size_t>(std::min(header.bufferLength, kBlockBytes)));
   std::rotate(CaptureQueue, CaptureQueue + 1, CaptureQueue + kDeviceBuffers);
-  wave::Queue(g_capture.handle, &header);
+  wave::Queue(CaptureDevice.handle, &header);
   return true;
 }
 
 bool MB_CloseCapture() {
   if (!CaptureOpen.load()) return true;
   CaptureOpen.store(false);
-  wave::Stop(g_capture.handle);
-  ReleaseBuffers(g_capture);
+  wave::Stop(CaptureDevice.handle);
+  ReleaseBuffers(CaptureDevice);
   return true;
 }
 
 bool MB_OpenPlayback() {
   if (PlaybackOpen.load()) return true;
-  if (!OpenPrepared(g_playback, wave::Direction::Playback, PlaybackDeviceId.load())) return false;
+  if (!OpenPrepared(PlaybackDevice, wave::Direction::Playback, PlaybackDeviceId.load())) {
+    return false;
+  }
   PlaybackBuffersUsed = 0;
   PlaybackOpen.store(true);
   return true;
@@ -145,7 +124,10 @@ int32_t FirstPlayedBuffer() {
 void MB_WaitPlaybackBuffer() {
   while (PlaybackBuffersUsed >= kDeviceBuffers && FirstPlayedBuffer() < 0) {
     wave::Sleep(1);
-    if (g_playback.handle == nullptr || !PlaybackOpen.load() || !wave::Alive(g_playback.handle)) return;
+    if (PlaybackDevice.handle == nullptr || !PlaybackOpen.load() ||
+        !wave::Alive(PlaybackDevice.handle)) {
+      return;
+    }
   }
 }
 
@@ -161,20 +143,20 @@ void MB_WritePlaybackBlock(const int16_t* samples) {
   wave::Header& header = PlaybackHeaders[index];
   header.bufferLength = kBlockBytes;
   std::memcpy(header.data, samples, kBlockBytes);
-  wave::Queue(g_playback.handle, &header);
+  wave::Queue(PlaybackDevice.handle, &header);
 }
 
 bool MB_ClosePlayback() {
   if (!PlaybackOpen.load()) return true;
   PlaybackOpen.store(false);
-  ReleaseBuffers(g_playback);
+  ReleaseBuffers(PlaybackDevice);
   return true;
 }
 
-bool MB_PlaybackUsable() { return PlaybackOpen.load() && wave::Alive(g_playback.handle); }
+bool MB_PlaybackUsable() { return PlaybackOpen.load() && wave::Alive(PlaybackDevice.handle); }
 
 void MB_WaitPlayout() {
-  wave::Sleep(1500 + (PlaybackOpen.load() ? wave::OutputLatencyMs(g_playback.handle) : 0));
+  wave::Sleep(1500 + (PlaybackOpen.load() ? wave::OutputLatencyMs(PlaybackDevice.handle) : 0));
 }
 
 }  // namespace mb

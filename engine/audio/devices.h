@@ -3,20 +3,13 @@
 // it); capture and playback may be open at once on two threads.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "platform/wave/wave.h"
+#include "engine/audio/audio_state.h"
 
 namespace mb {
 
-constexpr int32_t kDeviceBuffers = 4;
-
 // ---- Capture -----------------------------------------------------------------------------
-extern wave::Header CaptureHeaders[kDeviceBuffers];
-extern int32_t CaptureQueue[kDeviceBuffers];  // fill order; element 0 completes next
-extern std::atomic<bool> CaptureOpen;
-
 // Opens device CaptureDeviceId with four queued buffers and starts it; true if open (also
 // when it already was).
 bool MB_OpenCapture();
@@ -30,10 +23,6 @@ bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination);
 bool MB_CloseCapture();
 
 // ---- Playback ----------------------------------------------------------------------------
-extern wave::Header PlaybackHeaders[kDeviceBuffers];
-extern int32_t PlaybackBuffersUsed;  // buffers written since the open (0 … 4)
-extern std::atomic<bool> PlaybackOpen;
-
 // Opens device PlaybackDeviceId with four prepared buffers; true if open (also when it was).
 bool MB_OpenPlayback();
 // Returns once a playback buffer can be written (or playback is closed or gone).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/audio/audio_state.h"
 #include "engine/audio/devices.h"
 #include "engine/core/engine_state.h"
 #include "engine/files/voice_files.h"

@@ -1,11 +1,9 @@
 #include "engine/audio/realtime.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <thread>
 
-#include "engine/analysis/level.h"
-#include "engine/analysis/source_analysis.h"
+#include "engine/audio/audio_state.h"
 #include "engine/audio/devices.h"
 #include "engine/audio/loops.h"
 #include "engine/core/engine_state.h"
@@ -17,28 +15,14 @@ namespace mb {
 
 namespace {
 
-constexpr int32_t kReplayLimit = 79'363'616;  // 30 minutes less one block
+constexpr int32_t kReplayMinutes = 30;
+constexpr int32_t kReplayLimit = kReplayMinutes * 60 * kSampleRate - kBlockSamples;  // less a block
 constexpr int32_t kBlockMilliseconds = kBlockSamples * 1000 / kSampleRate;
-constexpr int32_t kLevelMinimumPeak = 5000;
 
-std::thread ProcessThread;
-std::thread PlaybackThread;
-std::thread CaptureThread;
-std::mutex ThreadsLock;  // the three handles: starts, and the join at process exit
-
-// MixRing and MixRingPosition: mb_sub_081 adds on its caller's thread while the playback
-// thread consumes.
-std::mutex MixRingLock;
-
-// Every change of a pipeline flag is followed by Signal, which wakes whoever waits. The
-// signaller takes the lock after its change and a waiter tests its condition under the lock,
-// so no change is missed between a test and the wait.
-std::mutex SignalLock;
-std::condition_variable SignalWake;
-
+// Wakes whoever waits for a pipeline flag; follows every change of one.
 void Signal() {
-  { std::lock_guard<std::mutex> guard(SignalLock); }
-  SignalWake.notify_all();
+  { std::lock_guard<std::mutex> guard(RealTimeSignalLock); }
+  RealTimeSignal.notify_all();
 }
 
 void SetFlag(std::atomic<bool>& flag, bool value) {
@@ -48,8 +32,8 @@ void SetFlag(std::atomic<bool>& flag, bool value) {
 
 template <typename Condition>
 void WaitUntil(Condition condition) {
-  std::unique_lock<std::mutex> lock(SignalLock);
-  SignalWake.wait(lock, condition);
+  std::unique_lock<std::mutex> lock(RealTimeSignalLock);
+  RealTimeSignal.wait(lock, condition);
 }
 
 bool Stopping() { return RealTimeStopRequest.load(); }
@@ -81,11 +65,8 @@ void MixInRing(int16_t* block) {
 
 // Level, analyse and translate WorkBlock into ProcessedBlock.
 void TranslateBlock() {
-  MB_NormaliseLevel(WorkBlock, kBlockSamples, kLevelMinimumPeak);
-  int32_t records = 0;
-  MB_SV_GetSpectra(WorkBlock, kBlockSamples, SVSpectra, records);
   int32_t written = 0;
-  MB_FV_Calculate(WorkBlock, kBlockSamples, SVSpectra, records, ProcessedBlock, written);
+  MB_FV_TranslateSamples(WorkBlock, kBlockSamples, ProcessedBlock, written);
   // Samples the calculation did not write go on as silence, never as an earlier block's.
   std::fill(ProcessedBlock + std::clamp(written, 0, kBlockSamples), ProcessedBlock + kBlockSamples,
             int16_t{0});
@@ -103,21 +84,12 @@ void Launch(std::thread& handle, uint32_t (*procedure)(), std::atomic<bool>& rea
   WaitUntil([&ready] { return ready.load() || Stopping(); });
 }
 
-// The threads of the last run end before the process does.
-struct JoinAtExit {
-  ~JoinAtExit() {
-    MB_RealTime_Stop();
-    MB_RealTime_Join();
-  }
-} g_joinAtExit;
-
 }  // namespace
 
 uint32_t MB_RealTimeProcess_THREAD_PROC() {
   std::fill_n(WorkBlock, kBlockSamples, int16_t{0});
   std::fill_n(CaptureHandoff, kBlockSamples, int16_t{0});
-  std::fill_n(PreviousTail, 512, int16_t{0});
-  LastMatchIndex = -1;
+  MB_ResetJoiningState();
   {
     std::lock_guard<std::mutex> guard(MixRingLock);
     std::fill_n(MixRing, kMixRingCapacity, int16_t{0});
@@ -176,7 +148,7 @@ uint32_t MB_RealTimeCapture_THREAD_PROC() {
 
 void MB_RealTime_Start(bool wait) {
   {
-    std::lock_guard<std::mutex> guard(ThreadsLock);
+    std::lock_guard<std::mutex> guard(RealTimeThreadsLock);
     // Starting a running pipeline would wait for threads that are not stopping.
     if (RealTimeRunning.load()) return;
     JoinThreads();
@@ -203,7 +175,7 @@ void MB_RealTime_Stop() {
 }
 
 void MB_RealTime_Join() {
-  std::lock_guard<std::mutex> guard(ThreadsLock);
+  std::lock_guard<std::mutex> guard(RealTimeThreadsLock);
   JoinThreads();
 }
 

@@ -21,36 +21,6 @@ std::atomic<uint32_t> TVSpectraGeneration{0};
 int16_t TVMeanLevel = 0;
 int32_t SVAnalysisCount = 0;
 
-int16_t FVFileSamples[kFVFileCapacity];
-int16_t RealTimeReplay[kRealTimeReplayCapacity];
-int16_t MixRing[kMixRingCapacity];
-int16_t MixLoadBuffer[kMixRingCapacity];
-std::atomic<int32_t> RealTimeReplayLength{0};
-int32_t MixRingPosition = 0;
-
-int16_t CaptureBlock[kRealTimeBlockCapacity];
-int16_t CaptureHandoff[kRealTimeBlockCapacity];
-int16_t WorkBlock[kRealTimeBlockCapacity];
-int16_t ProcessedBlock[kRealTimeBlockCapacity];
-int16_t PlaybackHandoff[kRealTimeBlockCapacity];
-int16_t PlayBlock[kRealTimeBlockCapacity];
-std::mutex CaptureHandoffLock;
-std::mutex PlaybackHandoffLock;
-std::atomic<bool> CaptureHandoffReady{false};
-std::atomic<bool> PlaybackHandoffReady{false};
-std::atomic<bool> RealTimeStopRequest{false};
-std::atomic<bool> RealTimeRunning{false};
-std::atomic<bool> CaptureThreadReady{false};
-std::atomic<bool> ProcessThreadReady{false};
-std::atomic<bool> PlaybackThreadReady{false};
-
-std::atomic<int32_t> CaptureDeviceId{0};
-std::atomic<int32_t> PlaybackDeviceId{0};
-
-int32_t VolumePeak = 0;
-int32_t VolumeSampleCounter = 0;
-int32_t RecordedSampleTotal = 0;
-
 std::atomic<bool> SVRecordStop{false};
 std::atomic<bool> TVRecordStop{false};
 std::atomic<bool> SVPlayStop{false};
@@ -58,10 +28,10 @@ std::atomic<bool> TVPlayStop{false};
 std::atomic<bool> FVPlayStop{false};
 std::atomic<bool> FVCalcStop{false};
 
-double EQGains[8] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
 std::mutex EQGainsLock;
+double EQGains[8] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
 int32_t LastMatchIndex = -1;
-int16_t PreviousTail[512];
+int16_t PreviousTail[kCrossfadeSamples];
 std::atomic<int32_t> CalcQuality{1};
 std::atomic<int32_t> BandShift{0};
 std::atomic<uint32_t> StepRandomState{0};
@@ -112,7 +82,11 @@ void MB_Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) {
   std::fill_n(SVSamples, kSVUsable, int16_t{0});
   StepRandomState.store(0);
   std::fill_n(FVSamples, kFVUsable, int16_t{0});
-  std::fill_n(PreviousTail, 512, int16_t{0});
+  MB_ResetJoiningState();
+}
+
+void MB_ResetJoiningState() {
+  std::fill_n(PreviousTail, kCrossfadeSamples, int16_t{0});
   LastMatchIndex = -1;
 }
 

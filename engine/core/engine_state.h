@@ -1,10 +1,14 @@
-// The engine-wide state: one set of buffers, counters, flags and callbacks per process.
+// The engine-wide state that more than one subsystem uses, or that initialisation resets: one
+// set of voice buffers, spectrum stores, counters, stop flags, imitation settings and callbacks
+// per process. State that a single subsystem owns is declared in that subsystem's state header
+// (dsp_state.h, analysis_state.h, synthesis_state.h, audio_state.h).
 //
 // Heap buffers are reserved when the library is loaded and never freed; everything else is
-// static and starts as zero. Operations that use the same buffers never overlap (the caller
-// runs one operation at a time), so plain buffers and counters need no lock. Values that
-// another thread reads or writes while an operation runs are std::atomic, and each says who
-// writes and who reads it.
+// static and starts as zero, except where its definition gives a value (EQGains,
+// LastMatchIndex, CalcQuality). Operations that use the same buffers never overlap (the caller
+// runs one operation at a time), so the plain buffers and counters need no lock: each is
+// written and read by the thread of the operation in hand. Values that another thread reads or
+// writes while an operation runs are std::atomic, and each says who writes and who reads it.
 #pragma once
 
 #include <atomic>
@@ -37,45 +41,6 @@ extern std::atomic<uint32_t> TVSpectraGeneration;
 extern int16_t TVMeanLevel;
 extern int32_t SVAnalysisCount;
 
-// ---- Further sample stores (static) ----------------------------------------------------------
-extern int16_t FVFileSamples[];   // kFVFileCapacity: a final-voice file loaded to be played
-extern int16_t RealTimeReplay[];  // kRealTimeReplayCapacity: everything real time played
-extern int16_t MixRing[];         // kMixRingCapacity
-extern int16_t MixLoadBuffer[];   // kMixRingCapacity
-// Written by the real-time playback thread, read by mb_sub_080 on any thread.
-extern std::atomic<int32_t> RealTimeReplayLength;
-extern int32_t MixRingPosition;
-
-// ---- Real-time pipeline (blocks of kRealTimeBlockCapacity, the first block used) -----------
-extern int16_t CaptureBlock[];
-extern int16_t CaptureHandoff[];   // guarded by CaptureHandoffLock
-extern int16_t WorkBlock[];
-extern int16_t ProcessedBlock[];
-extern int16_t PlaybackHandoff[];  // guarded by PlaybackHandoffLock
-extern int16_t PlayBlock[];
-extern std::mutex CaptureHandoffLock;
-extern std::mutex PlaybackHandoffLock;
-// Hand-off flags: raised by the writer and lowered by the reader, both under the lock;
-// polled or waited on without it.
-extern std::atomic<bool> CaptureHandoffReady;
-extern std::atomic<bool> PlaybackHandoffReady;
-// Set by mb_sub_004 on the caller's thread, read by the three real-time threads.
-extern std::atomic<bool> RealTimeStopRequest;
-// Set by mb_sub_003, cleared by mb_sub_004 or the capture thread; read by mb_sub_005.
-extern std::atomic<bool> RealTimeRunning;
-extern std::atomic<bool> CaptureThreadReady;
-extern std::atomic<bool> ProcessThreadReady;
-extern std::atomic<bool> PlaybackThreadReady;
-
-// ---- Audio devices: the device numbers for the next open (set on any thread) -------------
-extern std::atomic<int32_t> CaptureDeviceId;
-extern std::atomic<int32_t> PlaybackDeviceId;
-
-// ---- Recording meter and lead-in (used by one recording thread at a time) ----------------
-extern int32_t VolumePeak;
-extern int32_t VolumeSampleCounter;
-extern int32_t RecordedSampleTotal;
-
 // ---- Stop flags: set by their export on any thread, cleared and polled by the operation ----
 extern std::atomic<bool> SVRecordStop;
 extern std::atomic<bool> TVRecordStop;
@@ -87,10 +52,12 @@ extern std::atomic<bool> FVCalcStop;
 // ---- Imitation settings and the state that joins consecutive fragments -------------------
 // Replaced whole by mb_sub_076 on any thread, read once per source record by the calculation;
 // EQGainsLock keeps each record's set of eight consistent.
-extern double EQGains[8];
 extern std::mutex EQGainsLock;
-extern int32_t LastMatchIndex;   // -1: none
-extern int16_t PreviousTail[512];
+extern double EQGains[8];
+// Written by the calculation between searches (the workers read LastMatchIndex while they
+// search); reset by initialisation, every translation and every real-time start.
+extern int32_t LastMatchIndex;  // -1: none
+extern int16_t PreviousTail[kCrossfadeSamples];
 // Set on any thread, read by the synthesis workers at every stride.
 extern std::atomic<int32_t> CalcQuality;
 extern std::atomic<int32_t> BandShift;
@@ -108,6 +75,9 @@ bool MB_EngineReady();
 
 // mb_sub_001: store the callbacks and clear the voice buffers and the joining state.
 void MB_Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress);
+
+// The next fragment starts afresh: PreviousTail silent, no last match.
+void MB_ResetJoiningState();
 
 // Report through the callbacks; a missing callback reports nothing.
 void MB_ReportProgress(int32_t done, int32_t total, const char* tag);

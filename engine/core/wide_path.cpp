@@ -47,12 +47,4 @@ bool MB_PathToUtf8(const char16_t* path, std::string& utf8) {
   return true;
 }
 
-size_t MB_PathLength(const char16_t* path) {
-  size_t n = 0;
-  if (path != nullptr) {
-    while (path[n] != 0) ++n;
-  }
-  return n;
-}
-
 }  // namespace mb

@@ -8,7 +8,4 @@ namespace mb {
 // False for a null path or one that is not valid UTF-16 (a lone surrogate).
 bool MB_PathToUtf8(const char16_t* path, std::string& utf8);
 
-// Number of UTF-16 code units before the terminator (0 for null).
-size_t MB_PathLength(const char16_t* path);
-
 }  // namespace mb

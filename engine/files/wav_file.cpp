@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/capacities.h"
 #include "engine/files/file_handle.h"
 
 namespace mb {
@@ -16,7 +17,8 @@ static_assert(std::endian::native == std::endian::little, "files are stored litt
 namespace {
 
 constexpr int32_t kHeaderBytes = 44;
-constexpr int32_t kScrambleBlock = 44100;
+constexpr uint32_t kByteRate = 2 * kSampleRate;  // mono, two bytes a sample
+constexpr int32_t kScrambleBlock = kSampleRate;  // one second
 
 // The scrambling generator (a rand()-style LCG). These three values are part of the file
 // format of scrambled files: changing one makes earlier files unreadable.
@@ -50,8 +52,8 @@ WavHeader MakeHeader(int32_t count) {
   h.fmtSize = 16;
   h.formatTag = 1;
   h.channels = 1;
-  h.sampleRate = 44100;
-  h.byteRate = 88200;
+  h.sampleRate = kSampleRate;
+  h.byteRate = kByteRate;
   h.blockAlign = 2;
   h.bitsPerSample = 16;
   std::memcpy(h.data, "data", 4);
@@ -63,7 +65,7 @@ WavHeader MakeHeader(int32_t count) {
 bool IsAcceptedHeader(const WavHeader& h) {
   return std::memcmp(h.riff, "RIFF", 4) == 0 && std::memcmp(h.wave, "WAVE", 4) == 0 &&
          std::memcmp(h.fmt, "fmt ", 4) == 0 && std::memcmp(h.data, "data", 4) == 0 &&
-         h.formatTag == 1 && h.channels == 1 && h.sampleRate == 44100 && h.byteRate == 88200 &&
+         h.formatTag == 1 && h.channels == 1 && h.sampleRate == kSampleRate && h.byteRate == kByteRate &&
          h.bitsPerSample == 16 && h.blockAlign == 2 && h.fmtSize == 16;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/dsp/simd_level.h"
+
 namespace mb {
 
 namespace {
@@ -80,17 +82,16 @@ const DistanceKernel& MB_ScalarDistanceKernel() {
   return kernel;
 }
 
-bool MB_HasAvx2() { return __builtin_cpu_supports("avx2"); }
-
-bool MB_HasAvx512() {
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
-
 const DistanceKernel& MB_DistanceKernel() {
-  static const DistanceKernel& kernel = MB_HasAvx512() ? MB_Avx512DistanceKernel()
-                                        : MB_HasAvx2() ? MB_Avx2DistanceKernel()
-                                                       : MB_ScalarDistanceKernel();
-  return kernel;
+  switch (MB_ActiveSimdLevel()) {
+    case SimdLevel::kAVX512:
+      return MB_Avx512DistanceKernel();
+    case SimdLevel::kAVX2:
+      return MB_Avx2DistanceKernel();
+    case SimdLevel::kPortable:
+      break;
+  }
+  return MB_ScalarDistanceKernel();
 }
 
 uint32_t MB_ShiftedDistance(const uint16_t* source, const uint16_t* target, int32_t bandCount,

@@ -52,9 +52,7 @@ const DistanceKernel& MB_ScalarDistanceKernel();
 // AVX2 and AVX-512 (BW); only where the processor has them.
 const DistanceKernel& MB_Avx2DistanceKernel();
 const DistanceKernel& MB_Avx512DistanceKernel();
-bool MB_HasAvx2();
-bool MB_HasAvx512();
-// The fastest kernel this processor runs.
+// The kernel of the active instruction-set level (MB_ActiveSimdLevel), chosen at each call.
 const DistanceKernel& MB_DistanceKernel();
 
 // Any band count up to 600 and any band shift S: source band j − S (j = S+1 … S+C−2) against

@@ -5,10 +5,10 @@
 #include "engine/analysis/level.h"
 #include "engine/analysis/source_analysis.h"
 #include "engine/core/engine_state.h"
+#include "engine/dsp/high_pass.h"
 #include "engine/synthesis/equaliser.h"
 #include "engine/synthesis/fragment.h"
-#include "engine/synthesis/high_pass.h"
-#include "engine/synthesis/match_context.h"
+#include "engine/synthesis/synthesis_state.h"
 #include "engine/synthesis/synthesis_workers.h"
 #include "mimicbox/mb_reports.h"
 
@@ -16,17 +16,11 @@ namespace mb {
 
 namespace {
 
-constexpr int32_t kMirrorSamples = 1000;
 constexpr int32_t kShortestHighBandSource = 3000;
 constexpr int32_t kHighBandCutoff = 5600;
-constexpr int32_t kScratchSamples = 5'127'000;
-constexpr int32_t kSilentHighBandSamples = 5'122'000;
-constexpr int32_t kSourceMinimumPeak = 5000;
+// What a silent high band clears: the source's usable length and its mirrored ends.
+constexpr int32_t kSilentHighBandSamples = kSVUsable + 2 * kMirrorSamples;
 constexpr const char* kProgressTag = MB_TAG_FV_CALCULATE;
-
-int16_t PaddedSource[kScratchSamples];
-int16_t SourceHighBand[kScratchSamples];
-int16_t Fragment[kFragmentSamples];
 
 // The source with 1000 mirrored samples at each end, high-passed at 5600 Hz; silence for a
 // source under 3000 samples. The band of source position m is SourceHighBand[1000 + m].
@@ -48,9 +42,9 @@ void ChooseBest(double& best, int32_t& index) {
   best = kNoResultDistance;
   index = -1;
   for (int32_t i = 0; i < kWorkerCount; ++i) {
-    if (TheMatchContext.bestError[i] < best) {
-      best = TheMatchContext.bestError[i];
-      index = TheMatchContext.bestIndex[i];
+    if (MatchContext.bestError[i] < best) {
+      best = MatchContext.bestError[i];
+      index = MatchContext.bestIndex[i];
     }
   }
 }
@@ -71,16 +65,13 @@ void AppendMatch(int32_t f, int32_t sourceOffset, int32_t L, int16_t* output,
   LastMatchIndex = f;
 }
 
-// The database the search index was last built from: a generation and record count.
-uint32_t gIndexedGeneration = 0;
-int32_t gIndexedCount = -1;
-
 // True when the search index must be rebuilt before the next search (and marks it built).
 bool TakeIndexRefresh() {
   const uint32_t generation = TVSpectraGeneration.load();
-  const bool stale = generation != gIndexedGeneration || TVSpectraCount != gIndexedCount;
-  gIndexedGeneration = generation;
-  gIndexedCount = TVSpectraCount;
+  const bool stale =
+      generation != SearchIndexGeneration || TVSpectraCount != SearchIndexRecordCount;
+  SearchIndexGeneration = generation;
+  SearchIndexRecordCount = TVSpectraCount;
   return stale;
 }
 
@@ -101,7 +92,7 @@ void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* rec
   ExtractHighBand(source, L);
   if (!MB_FV_StartWorkers()) return;
 
-  MatchContext& context = TheMatchContext;
+  MatchContextRecord& context = MatchContext;
   FVCalcStop.store(false);
   const int32_t recordCount = TVSpectraCount;
   context.matchBandCount = std::min<int32_t>(TVSpectra[0].bandCount, kHalfStride);
@@ -129,13 +120,17 @@ void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* rec
   MB_FV_NormaliseOutput(output, outputLength);
 }
 
+void MB_FV_TranslateSamples(int16_t* source, int32_t count, int16_t* output,
+                            int32_t& outputLength) {
+  MB_NormaliseLevel(source, count, kSVMinimumPeak);
+  int32_t records = 0;
+  MB_SV_GetSpectra(source, count, SVSpectra, records);
+  MB_FV_Calculate(source, count, SVSpectra, records, output, outputLength);
+}
+
 void MB_FV_Translate() {
-  std::fill_n(PreviousTail, kCrossfadeSamples, int16_t{0});
-  LastMatchIndex = -1;
-  MB_NormaliseLevel(SVSamples, SVSampleCount, kSourceMinimumPeak);
-  int32_t count = 0;
-  MB_SV_GetSpectra(SVSamples, SVSampleCount, SVSpectra, count);
-  MB_FV_Calculate(SVSamples, SVSampleCount, SVSpectra, count, FVSamples, FVSampleCount);
+  MB_ResetJoiningState();
+  MB_FV_TranslateSamples(SVSamples, SVSampleCount, FVSamples, FVSampleCount);
 }
 
 }  // namespace mb

@@ -17,7 +17,13 @@ namespace mb {
 void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* records, int32_t n,
                      int16_t* output, int32_t& outputLength);
 
-// mb_sub_011: level, analyse and translate SVSamples into FVSamples.
+// Levels `count` samples of `source` in place (kSVMinimumPeak), analyses them into SVSpectra
+// and translates them into `output`, continuing from the joining state: the work of mb_sub_011
+// and of each real-time block.
+void MB_FV_TranslateSamples(int16_t* source, int32_t count, int16_t* output,
+                            int32_t& outputLength);
+
+// mb_sub_011: translate SVSamples into FVSamples from a fresh joining state.
 void MB_FV_Translate();
 
 // mb_sub_076: copy the eight equaliser gains (checked by the calculation, not here).

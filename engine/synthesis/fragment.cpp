@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "engine/analysis/level.h"
 #include "engine/core/engine_state.h"
 
 namespace mb {
@@ -15,9 +16,8 @@ constexpr float kHighBandWeight = 1.0f - kTargetWeight;  // 0.35000002f, as sing
 static_assert(std::bit_cast<uint32_t>(kTargetWeight) == 0x3F266666u);
 static_assert(std::bit_cast<uint32_t>(kHighBandWeight) == 0x3EB33334u);
 
-constexpr double kFadeStep = 0.001953125;  // 1 / 512
-constexpr int32_t kAppendSamples = 2048;
-constexpr double kNormalisedPeak = 32000.0;
+constexpr double kFadeStep = 1.0 / kCrossfadeSamples;
+constexpr int32_t kAppendSamples = kFrameSamples;  // a matched record adds one frame's length
 constexpr double kMaximumGain = 1.5;
 
 }  // namespace

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
+#include "engine/core/capacities.h"
+#include "engine/core/spectrum_record.h"
+
 namespace mb {
 
-constexpr int32_t kFragmentSamples = 2560;
-constexpr int32_t kCrossfadeSamples = 512;
-constexpr int32_t kOutputLimit = 5'120'000;
+// The span of the chosen target record: 2048 samples appended, then kCrossfadeSamples that the
+// next fragment crossfades from.
+constexpr int32_t kFragmentSamples = kRecordSpan;
+constexpr int32_t kOutputLimit = kFVUsable;
 
 // Fragment[i] = TVFilteredSamples[targetOffset + i]; positions outside the target voice give 0.
 void MB_FV_CutFragment(int32_t targetOffset, int16_t* fragment);

@@ -1,4 +1,5 @@
-// What the imitation calculation and its eight synthesis workers share for one source record.
+// What the imitation calculation and its eight synthesis workers share for one source record
+// (the one instance, MatchContext, is in synthesis_state.h).
 //
 // Hand-over (per worker i): the calculation writes the work item (sourceBands, sourceOffset,
 // matchBandCount, bestError, bestIndex, runningBest) only while every busy flag is 0, then
@@ -24,7 +25,13 @@ constexpr double kNoResultDistance = 4.4942328371557893e+307;
 // The same in the workers' integer arithmetic: larger than any possible distance.
 constexpr uint32_t kNoDistance = UINT32_MAX;
 
-struct MatchContext {
+// One worker's running best distance during an item, published (relaxed) so that the others
+// can drop candidates that cannot win; a stale value is only ever too large.
+struct alignas(64) SharedBest {
+  std::atomic<uint32_t> value;
+};
+
+struct MatchContextRecord {
   double bestError[kWorkerCount];
   int32_t bestIndex[kWorkerCount];
   std::atomic<uint32_t> busy[kWorkerCount];  // 1: item pending or running
@@ -33,20 +40,12 @@ struct MatchContext {
   int32_t matchBandCount;
   bool started[kWorkerCount];  // written by the calculation only
   pthread_t threads[kWorkerCount];
-  // Running best distance of each worker during an item, published (relaxed) so that the
-  // others can drop candidates that cannot win; a stale value is only ever too large.
-  struct alignas(64) SharedBest {
-    std::atomic<uint32_t> value;
-  } runningBest[kWorkerCount];
+  SharedBest runningBest[kWorkerCount];
 };
 
-// Parameter record handed to worker i: context number (always 0) and worker index i.
+// Parameter record handed to worker thread i.
 struct WorkerParam {
-  int32_t context;
-  int32_t worker;
+  int32_t worker;  // i
 };
-
-extern MatchContext TheMatchContext;
-extern WorkerParam WorkerParams[kWorkerCount];
 
 }  // namespace mb

@@ -5,16 +5,11 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/band_distance.h"
+#include "engine/synthesis/synthesis_state.h"
 
 namespace mb {
 
 namespace {
-
-// Static storage: untouched pages cost nothing, and nothing is destroyed at exit.
-constexpr int64_t kRows = kTVSpectraCapacity + 1;
-alignas(64) uint8_t gFirst[kRows * kIndexCodes];
-alignas(64) uint8_t gSecond[kRows * kIndexCodes];
-int32_t gOffsets[kTVSpectraCapacity];
 
 const std::array<uint8_t, 65536>& CodeTable() {
   static const std::array<uint8_t, 65536> table = [] {
@@ -30,19 +25,15 @@ const std::array<uint8_t, 65536>& CodeTable() {
 void MB_RefreshSearchIndex(int32_t first, int32_t end) {
   const std::array<uint8_t, 65536>& code = CodeTable();
   for (int32_t i = std::max(first, 0); i < std::min(end, kTVSpectraCapacity); ++i) {
-    uint8_t* first = gFirst + static_cast<int64_t>(i) * kIndexCodes;
-    uint8_t* second = gSecond + static_cast<int64_t>(i) * kIndexCodes;
+    uint8_t* firstRow = SearchIndexFirst + static_cast<int64_t>(i) * kIndexCodes;
+    uint8_t* secondRow = SearchIndexSecond + static_cast<int64_t>(i) * kIndexCodes;
     const uint16_t* bands = TVSpectra[i].bands;
     for (int32_t k = 0; k < kIndexCodes; ++k) {
-      first[k] = code[bands[k]];
-      second[k] = code[bands[kIndexCodes + k]];
+      firstRow[k] = code[bands[k]];
+      secondRow[k] = code[bands[kIndexCodes + k]];
     }
-    gOffsets[i] = TVSpectra[i].sampleOffset;
+    SearchIndexOffsets[i] = TVSpectra[i].sampleOffset;
   }
 }
-
-const uint8_t* MB_SearchIndexFirst() { return gFirst; }
-const uint8_t* MB_SearchIndexSecond() { return gSecond; }
-const int32_t* MB_SearchIndexOffsets() { return gOffsets; }
 
 }  // namespace mb

@@ -13,13 +13,8 @@
 
 namespace mb {
 
-// Rebuilds rows first … end − 1 from TVSpectra.
+// Rebuilds rows first … end − 1 of SearchIndexFirst, SearchIndexSecond and SearchIndexOffsets
+// (synthesis_state.h) from TVSpectra.
 void MB_RefreshSearchIndex(int32_t first, int32_t end);
-
-// Row i at MB_SearchIndexFirst() + i * kIndexCodes (and Second); one spare row follows the
-// last of each.
-const uint8_t* MB_SearchIndexFirst();
-const uint8_t* MB_SearchIndexSecond();
-const int32_t* MB_SearchIndexOffsets();
 
 }  // namespace mb

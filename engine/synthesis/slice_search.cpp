@@ -5,6 +5,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/search_index.h"
+#include "engine/synthesis/synthesis_state.h"
 
 namespace mb {
 
@@ -12,31 +13,20 @@ namespace {
 
 constexpr int32_t kSliceMargin = 8;
 constexpr int64_t kExclusionSamples = 4096;
-constexpr int32_t kMaxSliceRows = kTVSpectraCapacity / kWorkerCount + 1;
 constexpr int32_t kSeeds = 16;         // candidates with the smallest bound, measured first
 constexpr int32_t kPrefetchRows = 32;  // how far ahead the index rows are fetched
 constexpr int32_t kRowLines = 2;       // cache lines of an index row
 constexpr int32_t kLookahead = 4;      // survivors whose records are on their way
 constexpr int32_t kSurvivorLines = 10;  // cache lines of a surviving record fetched early
 
-// Per worker, from preparing to finishing: the candidates met, in order, their first bound
-// and the exact distance of the seeds.
-struct SliceScratch {
-  int32_t count;
-  uint32_t seed;
-  int32_t rows[kMaxSliceRows];
-  uint32_t bound[kMaxSliceRows];
-};
-SliceScratch gScratch[kWorkerCount];
-
 inline void Prefetch(const void* address) { __builtin_prefetch(address, 0, 0); }
 
 const uint8_t* FirstRow(int32_t row) {
-  return MB_SearchIndexFirst() + static_cast<int64_t>(row) * kIndexCodes;
+  return SearchIndexFirst + static_cast<int64_t>(row) * kIndexCodes;
 }
 
 const uint8_t* SecondRow(int32_t row) {
-  return MB_SearchIndexSecond() + static_cast<int64_t>(row) * kIndexCodes;
+  return SearchIndexSecond + static_cast<int64_t>(row) * kIndexCodes;
 }
 
 // The bound a candidate must stay below to possibly be the chosen record. A published value
@@ -44,8 +34,7 @@ const uint8_t* SecondRow(int32_t row) {
 // so reaching its value rules a candidate out; a higher-numbered one loses ties, so only
 // exceeding it does. `ownSeed` is a candidate of this worker met out of order: exceeding it
 // rules out, equalling it does not (an equal candidate met earlier still wins).
-uint32_t Threshold(uint32_t own, uint32_t ownSeed, int32_t worker,
-                   const MatchContext::SharedBest* board) {
+uint32_t Threshold(uint32_t own, uint32_t ownSeed, int32_t worker, const SharedBest* board) {
   auto above = [](uint32_t v) { return v == kNoDistance ? v : v + 1; };
   uint32_t threshold = std::min(own, above(ownSeed));
   for (int32_t j = 0; j < kWorkerCount; ++j) {
@@ -56,7 +45,7 @@ uint32_t Threshold(uint32_t own, uint32_t ownSeed, int32_t worker,
   return threshold;
 }
 
-void Publish(int32_t worker, uint32_t value, MatchContext::SharedBest* board) {
+void Publish(int32_t worker, uint32_t value, SharedBest* board) {
   if (value < board[worker].value.load(std::memory_order_relaxed))
     board[worker].value.store(value, std::memory_order_relaxed);
 }
@@ -66,7 +55,7 @@ int32_t GatherCandidates(const SearchRequest& request, const SliceBounds& slice,
                          uint32_t& stepState, int32_t* rows) {
   const bool excluding = request.lastMatch >= 0 && request.lastMatch < request.recordCount;
   const int64_t lastOffset = excluding ? TVSpectra[request.lastMatch].sampleOffset : 0;
-  const int32_t* offsets = MB_SearchIndexOffsets();
+  const int32_t* offsets = SearchIndexOffsets;
   int32_t count = 0;
   for (int64_t h = slice.lo; h < slice.hi; h += MB_NextStride(request.quality, stepState)) {
     const int64_t offset = standard ? offsets[h] : TVSpectra[h].sampleOffset;
@@ -85,7 +74,7 @@ void ComputeFirstBounds(const SearchRequest& request, const DistanceKernel& kern
     for (int32_t p = std::min(c + kPrefetchRows - kBlock, count); p < ahead; ++p) {
       for (int32_t line = 0; line < kRowLines; ++line) Prefetch(FirstRow(rows[p]) + 64 * line);
     }
-    kernel.firstBounds(request.source, MB_SearchIndexFirst(), rows + c,
+    kernel.firstBounds(request.source, SearchIndexFirst, rows + c,
                        std::min(kBlock, count - c), bounds + c);
   }
 }
@@ -148,27 +137,28 @@ int64_t MB_NextStride(int32_t quality, uint32_t& state) {
 }
 
 void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
-                     MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+                     SharedBest* board, const DistanceKernel& kernel) {
   const SliceBounds slice = MB_WorkerSlice(worker, request.recordCount);
   const bool standard = IsStandard(request);
-  SliceScratch& scratch = gScratch[worker];
-  scratch.count = GatherCandidates(request, slice, standard, stepState, scratch.rows);
-  scratch.seed = kNoDistance;
+  SliceCandidates& candidates = WorkerCandidates[worker];
+  candidates.count = GatherCandidates(request, slice, standard, stepState, candidates.rows);
+  candidates.seed = kNoDistance;
   if (standard) {
-    ComputeFirstBounds(request, kernel, scratch.rows, scratch.count, scratch.bound);
-    scratch.seed = SeedBound(request, kernel, scratch.rows, scratch.bound, scratch.count);
-    Publish(worker, scratch.seed, board);
+    ComputeFirstBounds(request, kernel, candidates.rows, candidates.count, candidates.bound);
+    candidates.seed =
+        SeedBound(request, kernel, candidates.rows, candidates.bound, candidates.count);
+    Publish(worker, candidates.seed, board);
   } else {
-    std::fill_n(scratch.bound, scratch.count, 0u);
+    std::fill_n(candidates.bound, candidates.count, 0u);
   }
 }
 
 SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
-                            MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+                            SharedBest* board, const DistanceKernel& kernel) {
   const bool standard = IsStandard(request);
-  const SliceScratch& scratch = gScratch[worker];
+  const SliceCandidates& candidates = WorkerCandidates[worker];
   SearchResult best{kNoDistance, -1};
-  uint32_t threshold = Threshold(best.distance, scratch.seed, worker, board);
+  uint32_t threshold = Threshold(best.distance, candidates.seed, worker, board);
 
   // Candidates whose bounds left a chance, in the order met, measured kLookahead later so
   // that their records are already on their way; the threshold is checked again then.
@@ -189,10 +179,10 @@ SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
     Publish(worker, distance, board);
   };
 
-  for (int32_t c = 0; c < scratch.count; ++c) {
-    if ((c & 63) == 0) threshold = Threshold(best.distance, scratch.seed, worker, board);
-    const int32_t row = scratch.rows[c];
-    uint32_t bound = scratch.bound[c];
+  for (int32_t c = 0; c < candidates.count; ++c) {
+    if ((c & 63) == 0) threshold = Threshold(best.distance, candidates.seed, worker, board);
+    const int32_t row = candidates.rows[c];
+    uint32_t bound = candidates.bound[c];
     if (bound >= threshold) continue;
     if (standard) {
       bound += kernel.secondBound(request.source, SecondRow(row));
@@ -209,7 +199,7 @@ SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
 }
 
 SearchResult MB_SearchSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
-                            MatchContext::SharedBest* board, const DistanceKernel& kernel) {
+                            SharedBest* board, const DistanceKernel& kernel) {
   MB_PrepareSlice(worker, request, stepState, board, kernel);
   return MB_FinishSlice(worker, request, board, kernel);
 }

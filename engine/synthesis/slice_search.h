@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/core/capacities.h"
 #include "engine/synthesis/band_distance.h"
 #include "engine/synthesis/match_context.h"
 
@@ -39,6 +40,16 @@ struct SearchResult {
   int32_t index;      // −1 when nothing was found
 };
 
+// One worker's candidates, from preparing to finishing: the records met, in order, their first
+// bound and the exact distance of the seeds (the few with the smallest bound).
+constexpr int32_t kMaxSliceRows = kTVSpectraCapacity / kWorkerCount + 1;
+struct SliceCandidates {
+  int32_t count;
+  uint32_t seed;
+  int32_t rows[kMaxSliceRows];
+  uint32_t bound[kMaxSliceRows];
+};
+
 // Searches worker b's slice of TVSpectra, in two steps so that all eight workers can publish
 // a bound before any of them walks its candidates.
 //
@@ -53,13 +64,13 @@ struct SearchResult {
 // bound from the search index and the exact distance of the few with the smallest, and
 // publishes it.
 void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
-                     MatchContext::SharedBest* board, const DistanceKernel& kernel);
+                     SharedBest* board, const DistanceKernel& kernel);
 // Finish: walks the prepared candidates in order (second bound, then the record itself while
 // a chance is left) and returns the best (first met on ties).
 SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
-                            MatchContext::SharedBest* board, const DistanceKernel& kernel);
+                            SharedBest* board, const DistanceKernel& kernel);
 // Both steps at once.
 SearchResult MB_SearchSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
-                            MatchContext::SharedBest* board, const DistanceKernel& kernel);
+                            SharedBest* board, const DistanceKernel& kernel);
 
 }  // namespace mb

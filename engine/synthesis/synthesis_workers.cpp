@@ -1,33 +1,20 @@
 #include "engine/synthesis/synthesis_workers.h"
 
 #include "engine/core/engine_state.h"
-#include "engine/synthesis/match_context.h"
 #include "engine/synthesis/search_index.h"
 #include "engine/synthesis/slice_search.h"
+#include "engine/synthesis/synthesis_state.h"
 
 namespace mb {
 
-MatchContext TheMatchContext;
-WorkerParam WorkerParams[kWorkerCount];
-
 namespace {
 
-// Part of the work item, written by the calculation before it raises the busy flags
-// (published with them): which step of the search to run, and whether to refresh the search
-// index first.
-enum class Step { kPrepare, kFinish };
-Step gStep = Step::kPrepare;
-bool gRefreshIndex = false;
-// What one worker searches for the current source record; made in the prepare step, kept
-// for the finish step (the calculation changes nothing in between).
-SearchRequest gRequests[kWorkerCount];
-
 void SearchOwnSlice(int32_t worker) {
-  MatchContext& context = TheMatchContext;
-  SearchRequest& request = gRequests[worker];
-  if (gStep == Step::kPrepare) {
+  MatchContextRecord& context = MatchContext;
+  SearchRequest& request = WorkerRequests[worker];
+  if (WorkerStep == SearchStep::kPrepare) {
     const int32_t recordCount = TVSpectraCount;
-    if (gRefreshIndex) {
+    if (WorkerRefreshIndex) {
       const SliceBounds slice = MB_WorkerSlice(worker, recordCount);
       MB_RefreshSearchIndex(slice.lo, slice.hi);
     }
@@ -45,9 +32,9 @@ void SearchOwnSlice(int32_t worker) {
 }
 
 // Raises every busy flag and blocks until all eight are down again.
-void RunStep(Step step) {
-  MatchContext& context = TheMatchContext;
-  gStep = step;
+void RunStep(SearchStep step) {
+  MatchContextRecord& context = MatchContext;
+  WorkerStep = step;
   for (int32_t i = 0; i < kWorkerCount; ++i) {
     context.busy[i].store(1, std::memory_order_release);
     context.busy[i].notify_all();
@@ -62,7 +49,7 @@ void RunStep(Step step) {
 
 void* MB_FV_Calculate_THREAD_PROC(void* param) {
   const int32_t worker = static_cast<WorkerParam*>(param)->worker;
-  std::atomic<uint32_t>& busy = TheMatchContext.busy[worker];
+  std::atomic<uint32_t>& busy = MatchContext.busy[worker];
   for (;;) {
     while (busy.load(std::memory_order_acquire) == 0) busy.wait(0, std::memory_order_acquire);
     SearchOwnSlice(worker);
@@ -72,11 +59,11 @@ void* MB_FV_Calculate_THREAD_PROC(void* param) {
 }
 
 bool MB_FV_StartWorkers() {
-  MatchContext& context = TheMatchContext;
+  MatchContextRecord& context = MatchContext;
   bool all = true;
   for (int32_t i = 0; i < kWorkerCount; ++i) {
     if (context.started[i]) continue;
-    WorkerParams[i] = {0, i};
+    WorkerParams[i] = {i};
     context.busy[i].store(0);
     if (pthread_create(&context.threads[i], nullptr, MB_FV_Calculate_THREAD_PROC,
                        &WorkerParams[i]) != 0) {
@@ -90,16 +77,16 @@ bool MB_FV_StartWorkers() {
 }
 
 void MB_FV_SearchAllSlices(bool refreshIndex) {
-  MatchContext& context = TheMatchContext;
-  gRefreshIndex = refreshIndex;
+  MatchContextRecord& context = MatchContext;
+  WorkerRefreshIndex = refreshIndex;
   for (int32_t i = 0; i < kWorkerCount; ++i) {
     context.bestError[i] = kNoResultDistance;
     context.bestIndex[i] = -1;
     context.runningBest[i].value.store(kNoDistance, std::memory_order_relaxed);
   }
   // All workers publish their bounds before any walks its candidates.
-  RunStep(Step::kPrepare);
-  RunStep(Step::kFinish);
+  RunStep(SearchStep::kPrepare);
+  RunStep(SearchStep::kFinish);
 }
 
 }  // namespace mb

@@ -9,7 +9,7 @@ namespace mb {
 // (it is tried again on the next call).
 bool MB_FV_StartWorkers();
 
-// Posts the work item held in TheMatchContext to all eight workers and blocks until each has
+// Posts the work item held in MatchContext to all eight workers and blocks until each has
 // delivered its result. The item goes out twice: every worker prepares its slice, then every
 // worker finishes it, so all bounds are published before the walks begin. When
 // `refreshIndex` is set each worker first refreshes the search index rows of its slice.

@@ -183,7 +183,7 @@ class VirtualStream final : public Stream {
   }
 
   void RunClock() {
-    const auto period = std::chrono::duration<double>(kTickSamples / 44100.0 / backend_.speed());
+    const auto period = std::chrono::duration<double>(kTickSamples / double{kSampleRate} / backend_.speed());
     auto next = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(clockLock_);
     while (true) {

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/wave/wave.h"
+
 namespace mb::wave {
 
 namespace {
@@ -40,7 +42,8 @@ bool ReadWavFile(const std::string& path, std::vector<int16_t>& samples, std::st
     const size_t available = bytes.size() - body;
     if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && size >= 16 && available >= 16) {
       const uint8_t* f = bytes.data() + body;
-      formatOk = Le16(f) == 1 && Le16(f + 2) == 1 && Le32(f + 4) == 44100 && Le16(f + 14) == 16;
+      formatOk = Le16(f) == 1 && Le16(f + 2) == 1 && Le32(f + 4) == kSampleRate &&
+                 Le16(f + 14) == 16;
     } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
       if (!formatOk) break;
       const size_t count = std::min<size_t>(size, available) / 2;
@@ -63,8 +66,8 @@ bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples) 
   Put32(header, 16);
   Put16(header, 1);
   Put16(header, 1);
-  Put32(header, 44100);
-  Put32(header, 88200);
+  Put32(header, kSampleRate);
+  Put32(header, 2 * kSampleRate);  // bytes a second
   Put16(header, 2);
   Put16(header, 16);
   header.insert(header.end(), {'d', 'a', 't', 'a'});

@@ -47,8 +47,6 @@ struct Header {
   int16_t* data = nullptr;
   int32_t bufferLength = 0;
   int32_t bytesRecorded = 0;  // capture: bytes filled when done
-  uint32_t flags = 0;         // kept for the caller, unused by the layer
-  int32_t loops = 0;          // kept for the caller, unused by the layer
   bool prepared = false;
   bool queued = false;
   std::atomic<bool> done{false};

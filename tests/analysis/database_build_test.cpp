@@ -10,7 +10,8 @@
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/analysis/oracle/frame_oracle.h"
-#include "tests/analysis/progress_recorder.h"
+#include "tests/support/engine_reset.h"
+#include "tests/support/progress_recorder.h"
 
 namespace mb {
 namespace {
@@ -28,15 +29,8 @@ void FillSpeechLike(int16_t* s, int32_t n) {
 class DatabaseBuild : public ::testing::Test {
  protected:
   test::ProgressRecorder recorder;
-  void SetUp() override {
-    TVSpectraCount = 0;
-    MB_TV_FailWorkerStartForTesting(-1);
-  }
-  void TearDown() override {
-    TVSpectraCount = 0;
-    TVSampleCount = 0;
-    MB_TV_FailWorkerStartForTesting(-1);
-  }
+  void SetUp() override { test::ResetEngineState(); }
+  void TearDown() override { test::ResetEngineState(); }
 
   std::multiset<int32_t> Offsets() const {
     std::multiset<int32_t> offsets;

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
-#include "engine/synthesis/low_pass.h"
+#include "engine/dsp/low_pass.h"
 #include "mimicbox/mb_engine.h"
-#include "tests/analysis/progress_recorder.h"
+#include "tests/support/engine_reset.h"
+#include "tests/support/progress_recorder.h"
 #include "tests/support/test_support.h"
 
 namespace mb {
@@ -65,10 +66,7 @@ class DatabaseFiles : public ::testing::Test {
   test::ProgressRecorder recorder;
   test::TempDir dir;
 
-  void TearDown() override {
-    TVSampleCount = 0;
-    TVSpectraCount = 0;
-  }
+  void TearDown() override { test::ResetEngineState(); }
 
   std::string Base() const { return dir.File("db.mbtv"); }
   std::string PartPath(int k) const { return Base() + "." + std::to_string(k); }

@@ -9,8 +9,9 @@
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/analysis/oracle/frame_oracle.h"
-#include "tests/analysis/progress_recorder.h"
 #include "tests/analysis/signals.h"
+#include "tests/support/engine_reset.h"
+#include "tests/support/progress_recorder.h"
 
 namespace mb {
 namespace {
@@ -60,8 +61,7 @@ TEST(DatabaseFullBuild, EachSliceStopsAtThePositionLimitAndRecordsMatchTheRefere
         << r;
   }
   EXPECT_EQ(recorder.Of("MB_TV_GetSpectra_THREAD_PROC").back(), std::make_pair(100, 100));
-  TVSpectraCount = 0;
-  TVSampleCount = 0;
+  test::ResetEngineState();
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "engine/analysis/frame_spectrum.h"
-#include "engine/analysis/simd_level.h"
+#include "engine/dsp/simd_level.h"
 #include "tests/analysis/oracle/frame_oracle.h"
 #include "tests/analysis/signals.h"
-#include "tests/analysis/simd_levels.h"
+#include "tests/dsp/simd_levels.h"
+#include "tests/support/engine_reset.h"
 
 namespace mb {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 
 class FrameKernel : public ::testing::Test {
  protected:
-  void TearDown() override { MB_SetSimdLevelForTesting(MB_SupportedSimdLevel()); }
+  void TearDown() override { test::ResetEngineState(); }
 
   // Every frame of `samples` starting at each of `starts`, with `available` counted from there.
   void ExpectIdentical(const test::Signal& signal,

@@ -7,8 +7,9 @@
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/analysis/oracle/level_oracle.h"
-#include "tests/analysis/progress_recorder.h"
 #include "tests/analysis/signals.h"
+#include "tests/support/engine_reset.h"
+#include "tests/support/progress_recorder.h"
 
 namespace mb {
 namespace {
@@ -52,7 +53,7 @@ TEST(NormaliseLevel, EqualsTheReference) {
 class TargetShape : public ::testing::Test {
  protected:
   test::ProgressRecorder recorder;
-  void TearDown() override { TVSampleCount = 0; }
+  void TearDown() override { test::ResetEngineState(); }
 };
 
 TEST_F(TargetShape, RampSilenceAndFadeIn) {

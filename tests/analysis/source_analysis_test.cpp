@@ -8,7 +8,8 @@
 #include "engine/analysis/frame_spectrum.h"
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
-#include "tests/analysis/progress_recorder.h"
+#include "tests/support/engine_reset.h"
+#include "tests/support/progress_recorder.h"
 
 namespace mb {
 namespace {
@@ -27,6 +28,7 @@ std::vector<int16_t> SpeechLike(int32_t n) {
 
 class SourceAnalysis : public ::testing::Test {
  protected:
+  void TearDown() override { test::ResetEngineState(); }
   test::ProgressRecorder recorder;
 };
 
@@ -105,7 +107,6 @@ TEST_F(SourceAnalysis, ExportsLevelAndAnalyseTheRecordedVoice) {
   EXPECT_EQ(SVAnalysisSpectra[1].sampleOffset, 2048);
   mb_sub_051();
   EXPECT_EQ(SVAnalysisCount, 0);
-  SVSampleCount = 0;
 }
 
 }  // namespace

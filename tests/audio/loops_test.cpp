@@ -6,11 +6,13 @@
 #include <functional>
 #include <thread>
 
+#include "engine/audio/audio_state.h"
 #include "engine/audio/devices.h"
 #include "engine/audio/loops.h"
 #include "engine/core/engine_state.h"
 #include "engine/files/voice_files.h"
 #include "tests/audio/audio_test_support.h"
+#include "tests/support/engine_reset.h"
 #include "tests/support/test_support.h"
 
 namespace mb {
@@ -27,6 +29,7 @@ class AudioLoops : public ::testing::Test {
   void TearDown() override {
     MB_CloseCapture();
     MB_ClosePlayback();
+    test::ResetEngineState();
   }
 };
 
@@ -54,7 +57,6 @@ TEST_F(AudioLoops, CaptureOpensOnceAndWaitingOnAClosedDeviceReturnsAtOnce) {
   EXPECT_FALSE(MB_OpenCapture());  // device 5 does not exist
   EXPECT_FALSE(CaptureOpen.load());
   EXPECT_EQ(CaptureHeaders[0].data, nullptr);
-  CaptureDeviceId.store(0);
 }
 
 TEST_F(AudioLoops, TheFirstFourPlaybackBlocksGoToBuffersInOrderAndAFifthWithNoneFreeIsDropped) {

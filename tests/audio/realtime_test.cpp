@@ -6,10 +6,12 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/audio/audio_state.h"
 #include "engine/audio/realtime.h"
 #include "engine/core/engine_state.h"
 #include "engine/files/wav_file.h"
 #include "tests/audio/audio_test_support.h"
+#include "tests/support/engine_reset.h"
 #include "tests/support/test_support.h"
 
 namespace mb {
@@ -27,7 +29,7 @@ class RealTime : public ::testing::Test {
  protected:
   void SetUp() override {
     Reports::Get().Attach();
-    RealTimeReplayLength.store(0);  // what a run stores, not what an earlier test left
+    test::ResetEngineState();  // a run's replay store holds what it stored, not an earlier test's
   }
   void TearDown() override { StopAndWait(); }
 

@@ -1,52 +1,21 @@
 // mimicbox build-db / translate / info, run as the real program on files made by sox.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/support/test_support.h"
-#include "tests/support/tool_run.h"
+#include "tests/cli/cli_fixture.h"
 
 namespace {
 
-using mb::test::TempDir;
 using mb::test::ToolRun;
 
-class Mimicbox : public testing::Test {
+class Mimicbox : public mb::test::CliTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    // A small stand-in target voice: gliding harmonics, 6 s.
-    Shell("sox -D -n -r 44100 -b 16 -c 1 " + File("voice.wav") +
-          " synth 6 sine 120-300 sine 240-600 sine 500-1500 remix - vol 0.5");
-    const ToolRun built = Mimicbox::Tool("build-db --voice " + File("voice.wav") + " --db " + File("db/voice.mbtv"));
-    ASSERT_EQ(built.status, 0) << built.err;
-  }
-  static void TearDownTestSuite() { delete dir_; }
-
-  static std::string File(const std::string& name) { return dir_->File(name); }
-
-  static void Shell(const std::string& command) {
-    ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
-  }
-
-  // Runs mimicbox with `args` (and optional environment settings) and collects its output.
-  static ToolRun Tool(const std::string& args, const std::string& environment = "") {
-    return mb::test::RunTool(environment + " " MIMICBOX_PATH " " + args, *dir_);
-  }
-
   std::string Translate(const std::string& in, const std::string& extra = "") {
-    return "translate " + in + " " + File("out.wav") + " --db " + File("db/voice.mbtv") + " " + extra;
+    return "translate " + in + " " + File("out.wav") + " --db " + Db() + " " + extra;
   }
-
-  static TempDir* dir_;
 };
-
-TempDir* Mimicbox::dir_ = nullptr;
 
 // The sentence the tests translate, as sox makes it, in several containers and formats.
 TEST_F(Mimicbox, TranslatesWavFlacAndResampledStereo) {
@@ -77,7 +46,6 @@ TEST_F(Mimicbox, TranslatesWavFlacAndResampledStereo) {
 
 TEST_F(Mimicbox, BadInputFailsWithOneClearLine) {
   mb::test::WriteBytes(File("notes.txt"), {'h', 'e', 'l', 'l', 'o', '\n'});
-  Shell("sox -D -n -r 8000 -b 16 -c 1 " + File("long.wav") + " synth 117 sine 300");
   Shell("sox -D -n -r 44100 -b 16 -c 1 " + File("tiny.wav") + " synth 0.02 sine 300");
   struct Case {
     std::string args;
@@ -86,13 +54,12 @@ TEST_F(Mimicbox, BadInputFailsWithOneClearLine) {
   } cases[] = {
       {Translate(File("missing.wav")), 1, "cannot read"},
       {Translate(File("notes.txt")), 1, "cannot read"},
-      {Translate(File("long.wav")), 1, "the limit is 116 s"},
       {Translate(File("tiny.wav")), 1, "shorter than 2048 samples"},
       {Translate(File("tiny.wav"), "--quality 0"), 2, "--quality"},
       {Translate(File("tiny.wav"), "--quality fast"), 2, "--quality"},
       {Translate(File("tiny.wav"), "--eq 1,2,3"), 2, "eight"},
-      {Translate(File("tiny.wav"), "--eq 1,2,3,4,5,6,7,12"), 2, "1 … 11"},
-      {Translate(File("tiny.wav"), "--gains 1,1,1,1,1,1,1,10"), 2, "0.01 … 9.99"},
+      {Translate(File("tiny.wav"), "--eq 1,2,3,4,5,6,7,12"), 2, "1 ... 11"},
+      {Translate(File("tiny.wav"), "--gains 1,1,1,1,1,1,1,10"), 2, "0.01 ... 9.99"},
       {Translate(File("tiny.wav"), "--eq 6,6,6,6,6,6,6,6 --gains 1,1,1,1,1,1,1,1"), 2, "together"},
       {Translate(File("tiny.wav"), "--loud"), 2, "unknown option --loud"},
       {"translate " + File("tiny.wav"), 2, "needs IN and OUT"},

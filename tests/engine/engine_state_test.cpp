@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_state.h"
 #include "mimicbox/mb_engine.h"
 
 namespace mb {

@@ -5,8 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "engine/audio/audio_state.h"
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/engine_reset.h"
 #include "tests/support/test_support.h"
 
 namespace mb {
@@ -36,10 +38,7 @@ std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes, size_t size) {
 class VoiceFiles : public ::testing::Test {
  protected:
   void SetUp() override { mb_sub_001(nullptr, nullptr); }
-  void TearDown() override {
-    SVSampleCount = 0;
-    FVSampleCount = 0;
-  }
+  void TearDown() override { test::ResetEngineState(); }
   std::u16string Path(const std::string& name) { return test::U16(dir_.File(name)); }
   TempDir dir_;
 };

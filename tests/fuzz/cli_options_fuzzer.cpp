@@ -3,9 +3,11 @@
 // is also read as an integer, a number, a list of eight fields and a path for the engine.
 //
 // Invariants: a parse succeeds exactly when it names no error; every value belongs to a
-// declared option and every flag is declared; numbers that parse lie in their range and are
+// declared option and every flag is declared; an argument that looks like an option is taken
+// as a positional one only after "--"; numbers that parse lie in their range and are
 // finite; a list splits into exactly its fields and joins back into its text; a name the engine
 // is handed never grows in code units, fits the path buffer and converts back exactly.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -21,8 +23,8 @@ namespace {
 
 using mb::fuzz::Require;
 
-const std::set<std::string> kValued = {"quality", "eq", "gains", "db", "voice"};
-const std::set<std::string> kFlags = {"help", "quiet"};
+const std::set<std::string> kValued = {"quality", "eq", "gains", "type", "out-dir", "db", "voice"};
+const std::set<std::string> kFlags = {"help", "verbose", "quiet"};
 
 std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
   std::vector<std::string> args;
@@ -40,16 +42,17 @@ std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
 }
 
 void Parse(const std::vector<std::string>& args) {
-  const mb::cli::Options options(args, kValued, kFlags);
+  const mb::cli::Options options(args, mb::cli::FindCommandDoc("translate")->options);
   Require(options.ok() == options.error().empty(), "ok exactly when there is no error");
   Require(options.positional().size() <= args.size(), "no more positionals than arguments");
+  const bool ended = std::find(args.begin(), args.end(), "--") != args.end();
   for (const std::string& positional : options.positional()) {
-    Require(positional.size() < 3 || positional.compare(0, 2, "--") != 0, "no option taken as positional");
+    Require(ended || positional.size() < 2 || positional[0] != '-', "no option taken as positional");
   }
-  for (const std::string& name : {"help", "quiet", "quality", "nope"}) {
+  for (const std::string& name : {"help", "quiet", "verbose", "quality", "nope"}) {
     Require(!options.Flag(name) || kFlags.count(name) != 0, "only declared flags are set");
   }
-  for (const std::string& name : {"quality", "eq", "gains", "db", "voice", "help", "x"}) {
+  for (const std::string& name : {"quality", "eq", "gains", "type", "db", "voice", "help", "x"}) {
     Require(!options.Value(name) || kValued.count(name) != 0, "only declared options carry values");
   }
 }

@@ -19,6 +19,7 @@
 
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/engine_reset.h"
 #include "tests/support/test_support.h"
 
 namespace mb {
@@ -100,10 +101,7 @@ class DatabaseSaveFaults : public testing::Test {
     MakeDatabase(1);
     ASSERT_TRUE(Save());
   }
-  void TearDown() override {
-    TVSampleCount = 0;
-    TVSpectraCount = 0;
-  }
+  void TearDown() override { test::ResetEngineState(); }
 
   bool Save() { return mb_sub_020(test::U16(base_).c_str(), u""); }
   bool Load() { return mb_sub_002(test::U16(base_).c_str(), u""); }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_state.h"
 #include "engine/audio/realtime.h"
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"

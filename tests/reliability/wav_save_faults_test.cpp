@@ -9,9 +9,11 @@
 #include <functional>
 #include <vector>
 
+#include "engine/audio/audio_state.h"
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/engine_reset.h"
 #include "tests/support/test_support.h"
 
 namespace mb {
@@ -51,6 +53,7 @@ std::vector<int16_t> Speechlike(int32_t count) {
 class WavSaveFaults : public testing::TestWithParam<int32_t> {
  protected:
   static void SetUpTestSuite() { mb_sub_001(nullptr, nullptr); }
+  void TearDown() override { test::ResetEngineState(); }
 };
 
 TEST_P(WavSaveFaults, EveryExportReportsFalse) {
@@ -68,7 +71,6 @@ TEST_P(WavSaveFaults, EveryExportReportsFalse) {
     std::copy(samples.begin(), samples.end(), RealTimeReplay);
     RealTimeReplayLength = GetParam();
     EXPECT_FALSE(mb_sub_077(path.c_str()));
-    RealTimeReplayLength = 0;
 
     std::vector<int16_t> caller = samples;
     EXPECT_FALSE(mb_sub_090(caller.data(), GetParam(), path.c_str()));

@@ -1,4 +1,5 @@
-// The optimised band-distance kernels against the plain per-band formula.
+// The band-distance kernel of every instruction-set level this processor offers (the portable
+// one always) against the plain per-band formula, bit for bit.
 #include "engine/synthesis/band_distance.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,30 @@
 #include <random>
 #include <vector>
 
+#include "engine/dsp/simd_level.h"
 #include "engine/synthesis/match_context.h"
+#include "tests/dsp/simd_levels.h"
+#include "tests/support/engine_reset.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
 
 namespace mb {
 namespace {
 
-std::vector<const DistanceKernel*> Kernels() {
-  std::vector<const DistanceKernel*> kernels{&MB_ScalarDistanceKernel()};
-  if (MB_HasAvx2()) kernels.push_back(&MB_Avx2DistanceKernel());
-  if (MB_HasAvx512()) kernels.push_back(&MB_Avx512DistanceKernel());
-  return kernels;
-}
+class BandDistance : public ::testing::Test {
+ protected:
+  void TearDown() override { test::ResetEngineState(); }
+
+  // Runs `check` with the kernel the engine chooses at each level.
+  template <typename Check>
+  static void AtEveryLevel(Check check) {
+    for (SimdLevel level : test::SupportedLevels()) {
+      MB_SetSimdLevelForTesting(level);
+      SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level));
+      check(MB_DistanceKernel());
+    }
+  }
+};
 
 struct Pair {
   const char* name;
@@ -119,7 +131,7 @@ std::vector<uint8_t> IndexRow(const SpectrumRecord& r, int32_t firstBand) {
   return row;
 }
 
-TEST(BandDistance, CodesBracketEveryValue) {
+TEST_F(BandDistance, CodesBracketEveryValue) {
   for (int32_t v = 0; v < 65536; ++v) {
     const int32_t c = MB_BandCode(static_cast<uint16_t>(v));
     ASSERT_LE(c * c, v);
@@ -127,7 +139,17 @@ TEST(BandDistance, CodesBracketEveryValue) {
   }
 }
 
-TEST(BandDistance, ExamplesOfTheDistance) {
+// The test seam lowers the level for the band distance as for every other kernel.
+TEST_F(BandDistance, TheActiveLevelChoosesTheKernel) {
+  const DistanceKernel* expected[] = {&MB_ScalarDistanceKernel(), &MB_Avx2DistanceKernel(),
+                                      &MB_Avx512DistanceKernel()};
+  for (SimdLevel level : test::SupportedLevels()) {
+    MB_SetSimdLevelForTesting(level);
+    EXPECT_EQ(&MB_DistanceKernel(), expected[static_cast<int>(level)]) << static_cast<int>(level);
+  }
+}
+
+TEST_F(BandDistance, ExamplesOfTheDistance) {
   Pair p{"", {}, Blank()};
   for (int32_t h = 0; h < 2; ++h) {
     for (int32_t k = 0; k < kBandsPerFrame; ++k) {
@@ -146,14 +168,14 @@ TEST(BandDistance, ExamplesOfTheDistance) {
   Pair same{"", {}, Blank()};
   std::fill_n(same.source, 1200, uint16_t{777});
   std::fill_n(same.target.bands, 1200, uint16_t{777});
-  for (const DistanceKernel* kernel : Kernels()) {
-    EXPECT_EQ(kernel->distance(p.source, p.target.bands, kNoDistance), 5620u);
-    EXPECT_EQ(kernel->distance(one.source, one.target.bands, kNoDistance), neighbours + 25);
-    EXPECT_EQ(kernel->distance(same.source, same.target.bands, kNoDistance), 0u);
-  }
+  AtEveryLevel([&](const DistanceKernel& kernel) {
+    EXPECT_EQ(kernel.distance(p.source, p.target.bands, kNoDistance), 5620u);
+    EXPECT_EQ(kernel.distance(one.source, one.target.bands, kNoDistance), neighbours + 25);
+    EXPECT_EQ(kernel.distance(same.source, same.target.bands, kNoDistance), 0u);
+  });
 }
 
-TEST(BandDistance, KernelsEqualThePlainFormulaAtEveryThreshold) {
+TEST_F(BandDistance, KernelsEqualThePlainFormulaAtEveryThreshold) {
   for (const Pair& p : Pairs()) {
     SCOPED_TRACE(p.name);
     const uint32_t exact = ReferenceCost(p, 1e300);
@@ -163,26 +185,26 @@ TEST(BandDistance, KernelsEqualThePlainFormulaAtEveryThreshold) {
     const uint32_t second = IntervalCosts(p, kSecondBoundFirstBand, kSecondBoundLastBand);
     EXPECT_LE(first, ExactCosts(p, 1, kFirstBoundLastBand));
     EXPECT_LE(second, ExactCosts(p, kSecondBoundFirstBand, kSecondBoundLastBand));
-    for (const DistanceKernel* kernel : Kernels()) {
+    AtEveryLevel([&](const DistanceKernel& kernel) {
       uint32_t bound;
       const int32_t row = 0;
-      kernel->firstBounds(p.source, firstRow.data(), &row, 1, &bound);
+      kernel.firstBounds(p.source, firstRow.data(), &row, 1, &bound);
       EXPECT_EQ(bound, first);
-      EXPECT_EQ(kernel->secondBound(p.source, secondRow.data()), second);
+      EXPECT_EQ(kernel.secondBound(p.source, secondRow.data()), second);
       for (uint32_t threshold : {kNoDistance, exact + 1, exact, exact / 2, 1u}) {
-        const uint32_t got = kernel->distance(p.source, p.target.bands, threshold);
+        const uint32_t got = kernel.distance(p.source, p.target.bands, threshold);
         if (exact < threshold) {
           EXPECT_EQ(got, exact) << threshold;
         } else {
           EXPECT_GE(got, threshold);
         }
       }
-    }
+    });
     EXPECT_EQ(MB_ShiftedDistance(p.source, p.target.bands, kBandsPerFrame, 0, kNoDistance), exact);
   }
 }
 
-TEST(BandDistance, ShiftedAndShortLayoutsCountOutsideBandsAsZero) {
+TEST_F(BandDistance, ShiftedAndShortLayoutsCountOutsideBandsAsZero) {
   struct Case {
     int32_t bandCount;
     int32_t shift;

@@ -10,6 +10,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/equaliser.h"
 #include "engine/synthesis/fragment.h"
+#include "tests/support/engine_reset.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
 
@@ -31,13 +32,11 @@ void OnProgress(int32_t done, int32_t total, const char* tag) {
 class Calculate : public testing::Test {
  protected:
   void SetUp() override {
+    test::ResetEngineState();
     mb_sub_001(OnMessage, OnProgress);
     gMessages.clear();
     gPercentages.clear();
     gStopAfter = -1;
-    const double ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-    mb_sub_076(ones);
-    mb_sub_010(1);
   }
 
   // Runs engine and oracle on the same input from the same joining state; both must agree on

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/engine_state.h"
-#include "engine/synthesis/high_pass.h"
+#include "engine/dsp/high_pass.h"
 
 namespace mb::test {
 

@@ -26,7 +26,7 @@ struct ReferenceOutcome {
   std::vector<int32_t> percentages;
 };
 
-// The spec-literal distance of one candidate (worker step 5.2), rejection included:
+// The literal version of the worker's distance step for one candidate, rejection included:
 // returns a value >= best when rejected.
 double ReferenceDistance(const uint16_t* sourceBands, const SpectrumRecord& target,
                          int32_t bandCount, int32_t shift, double best);

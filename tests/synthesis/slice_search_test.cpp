@@ -81,7 +81,7 @@ class SliceSearch : public testing::Test {
   void ExpectEachWorkerMatchesReference(int32_t j, int32_t last) {
     for (const DistanceKernel* kernel : {&MB_ScalarDistanceKernel(), &MB_DistanceKernel()}) {
       for (int32_t w = 0; w < kWorkerCount; ++w) {
-        MatchContext::SharedBest board[kWorkerCount];
+        SharedBest board[kWorkerCount];
         for (auto& b : board) b.value = kNoDistance;
         uint32_t state = 0;
         const SearchResult got = MB_SearchSlice(w, Request(j, last), state, board, *kernel);
@@ -113,7 +113,7 @@ TEST_F(SliceSearch, ExclusionReachesExactly4096Samples) {
     TVSpectra[10].sampleOffset = winner.sampleOffset - gap;
     MB_RefreshSearchIndex(0, kRecords);
     uint32_t state = 0;
-    MatchContext::SharedBest board[kWorkerCount];
+    SharedBest board[kWorkerCount];
     for (auto& b : board) b.value = kNoDistance;
     const int32_t w = WorkerOf(400, kRecords);
     const SearchResult got = MB_SearchSlice(w, Request(0, 10), state, board, MB_DistanceKernel());
@@ -130,7 +130,7 @@ TEST_F(SliceSearch, EqualDistancesKeepTheLowerIndex) {
   for (int32_t r : {700, 650, 720}) std::copy_n(source_[1].bands, 1200, TVSpectra[r].bands);
   MB_RefreshSearchIndex(0, kRecords);
   uint32_t state = 0;
-  MatchContext::SharedBest board[kWorkerCount];
+  SharedBest board[kWorkerCount];
   for (auto& b : board) b.value = kNoDistance;
   const SearchResult got = MB_SearchSlice(WorkerOf(650, kRecords), Request(1), state, board,
                                           MB_DistanceKernel());
@@ -150,7 +150,7 @@ TEST_F(SliceSearch, SharedBestsNeverChangeTheChosenRecord) {
   // The record chosen over the eight workers run in `order`.
   auto choose = [&](const SearchRequest& request, const std::vector<int32_t>& order,
                     bool prepareAllFirst) {
-    MatchContext::SharedBest board[kWorkerCount];
+    SharedBest board[kWorkerCount];
     for (auto& b : board) b.value = kNoDistance;
     SearchResult results[kWorkerCount];
     for (int32_t w : order) {
@@ -196,7 +196,7 @@ TEST_F(SliceSearch, SharedBestsNeverChangeTheChosenRecord) {
 TEST_F(SliceSearch, ShiftedSearchMatchesThePlainSearch) {
   for (int32_t shift : {2, -1}) {
     for (int32_t w : {0, 5}) {
-      MatchContext::SharedBest board[kWorkerCount];
+      SharedBest board[kWorkerCount];
       for (auto& b : board) b.value = kNoDistance;
       uint32_t state = 0;
       SearchRequest request = Request(3);
@@ -221,7 +221,7 @@ TEST_F(SliceSearch, QualityStridesVisitOnlyTheDrawnCandidates) {
   request.quality = 10;
   for (int32_t r = 0; r < kRecords; ++r) TVSpectra[r].sampleOffset = r * 10000;
   MB_RefreshSearchIndex(0, kRecords);
-  MatchContext::SharedBest board[kWorkerCount];
+  SharedBest board[kWorkerCount];
   for (auto& b : board) b.value = kNoDistance;
   uint32_t state = 0;
   const SearchResult got = MB_SearchSlice(2, request, state, board, MB_DistanceKernel());

@@ -1,0 +1,134 @@
+// realtime: speech from the capture device translated block by block and played, with a
+// status line, the --stats readout, and --save of what was played.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "cli/command.h"
+#include "cli/database.h"
+#include "cli/device_session.h"
+#include "cli/output_file.h"
+#include "cli/progress.h"
+#include "client/realtime_readout.h"
+#include "client/voice_transfer.h"
+#include "mimicbox/mb_engine.h"
+#include "mimicbox/mb_limits.h"
+
+namespace mb::cli {
+
+namespace {
+
+constexpr const char* kCommand = "realtime";
+constexpr int64_t kDefaultQuality = 30;  // the window's default for real time
+constexpr double kBlockSeconds = static_cast<double>(MB_BLOCK_SAMPLES) / MB_SAMPLE_RATE;
+
+using Clock = std::chrono::steady_clock;
+
+std::string Milliseconds(double seconds) { return std::to_string(static_cast<int>(seconds * 1000 + 0.5)) + " ms"; }
+
+// What the run measured so far; the latency is the last one read while both devices were open.
+struct Readout {
+  std::optional<double> latency;
+  int64_t lateBlocks = 0;
+
+  void Update() {
+    if (const auto now = client::CurrentCaptureToSoundSeconds()) latency = now;
+    const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
+    if (playback.valid) lateBlocks = playback.gaps;
+  }
+
+  std::string Latency() const { return latency ? Milliseconds(*latency) : "not yet measured"; }
+
+  std::string Stats() const {
+    const client::BlockTimer::Summary times = BlockTimes().Summarise();
+    return "stats: " + std::to_string(times.blocks) + " blocks processed, p50 " + Milliseconds(times.p50) + ", p99 " +
+           Milliseconds(times.p99) + " of " + Milliseconds(kBlockSeconds) + "; late blocks " +
+           std::to_string(lateBlocks) + "; capture to sound " + Latency();
+  }
+};
+
+// Waits until the playback thread has stored its last block: the store holds still once it
+// has ended (a block takes 0.37 s).
+void WaitForStoreToSettle() {
+  for (int32_t length = -1, stable = 0; stable < 10; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    const int32_t now = mb_sub_080();
+    stable = now == length ? stable + 1 : 0;
+    length = now;
+  }
+}
+
+}  // namespace
+
+int RunRealtime(const Arguments& args) {
+  std::optional<Options> parsed;
+  if (const auto status = ParseCommandLine(kCommand, args, parsed)) return *status;
+  const Options& options = *parsed;
+  if (!options.positional().empty()) return Usage(kCommand, "takes no file arguments");
+  double seconds = 0;
+  if (const auto s = options.Value("seconds"); s && !ParseNumber(*s, 0.01, 1e7, seconds))
+    return Usage(kCommand, "--seconds takes a positive number, not '" + *s + "'");
+  int64_t quality = kDefaultQuality;
+  if (const auto q = options.Value("quality"); q && !ParseInteger(*q, 1, 200, quality))
+    return Usage(kCommand, "--quality takes a whole number 1 ... 200, not '" + *q + "'");
+  std::optional<OutputFile> save;
+  std::string problem;
+  if (const auto path = options.Value("save")) {
+    bool usage = false;
+    save.emplace();
+    if (!save->Prepare(*path, options.Value("type"), problem, usage))
+      return usage ? Usage(kCommand, problem) : Failure(kCommand, problem);
+  }
+  if (const auto status = CheckAudioSetup(kCommand)) return *status;
+  int32_t input = 0, output = 0;
+  if (const auto status = DeviceOption(kCommand, options, "input", wave::Direction::Capture, input)) return *status;
+  if (const auto status = DeviceOption(kCommand, options, "output", wave::Direction::Playback, output)) return *status;
+  std::string base;
+  if (!DatabaseBase(options, base, problem)) return Failure(kCommand, problem);
+
+  StartEngineForDevices();
+  if (!LoadOrBuildDatabase(base, TargetVoice(options), problem)) return Failure(kCommand, problem);
+  FinishProgress();
+  ShowStages(false);  // the blocks' own analysis and calculation are read by the status line
+  mb_sub_061(input);
+  mb_sub_062(output);
+  mb_sub_010(static_cast<int32_t>(quality));
+  CatchInterrupt();
+  const bool stats = options.Flag("stats");
+  Readout readout;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point nextStats = start + std::chrono::seconds(1);
+  mb_sub_003(false);
+  // Ends on Ctrl-C, after --seconds, or when a device went away: the engine ends the run
+  // itself and says which, or the device stopped moving sound.
+  std::optional<client::EngineMessage> stopped;
+  while (!Interrupted() && mb_sub_005() && !(stopped = StoppedRealTimeDevice(input, output)) &&
+         (seconds == 0 || std::chrono::duration<double>(Clock::now() - start).count() < seconds)) {
+    readout.Update();
+    ShowStatus(Meter() + "  block " + std::to_string(mb_sub_080() / MB_BLOCK_SAMPLES) + ", capture to sound " +
+               readout.Latency());
+    if (stats && Clock::now() >= nextStats) {
+      SayAlways(readout.Stats());
+      nextStats += std::chrono::seconds(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  mb_sub_004();
+  WaitForStoreToSettle();
+  FinishProgress();
+  if (stats) SayAlways(readout.Stats());
+  Say("played " + Seconds(static_cast<double>(mb_sub_080()) / MB_SAMPLE_RATE));
+  auto failure = DeviceFailure();
+  if (!failure) failure = stopped;
+  if (save) {
+    const auto played = client::TakeRealTimeOutputFromEngine();
+    if (!played) return Failure(kCommand, "cannot take what was played from the engine: no room in the temporary folder");
+    if (played->empty()) return Failure(kCommand, (failure ? DescribeDeviceFailure(*failure) + "; " : "") + "nothing was played, so nothing was saved");
+    if (!save->Deliver(*played, problem)) return Failure(kCommand, problem);
+    Say("saved into " + save->Name());
+  }
+  if (failure) return Failure(kCommand, DescribeDeviceFailure(*failure) + (save ? "; what was played is in " + save->Name() : ""));
+  return kExitOk;
+}
+
+}  // namespace mb::cli

@@ -1,0 +1,32 @@
+// What one text from the engine's message callback is (mimicbox/mb_reports.h): the recording
+// level, a sound device that could not be used or went away, an operation that could not
+// start, one of the calculation's own warnings, or something else. Pure; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mb::client {
+
+struct EngineMessage {
+  enum class Kind {
+    kVolume,               // `level`: percent of a good peak (12288), up to 266
+    kCaptureUnavailable,   // `detail`: the device's name
+    kPlaybackUnavailable,
+    kCaptureLost,
+    kPlaybackLost,
+    kStartFailed,          // `detail`: the system's reason
+    kCalculationWarning,   // ambiguity or no spectrum: the engine's internal bookkeeping
+    kOther,
+  };
+  Kind kind = Kind::kOther;
+  int level = 0;
+  std::string detail;
+};
+
+EngineMessage ClassifyEngineMessage(std::string_view text);
+
+// True for the kinds that say a device could not be used or went away.
+bool IsDeviceFailure(EngineMessage::Kind kind);
+
+}  // namespace mb::client

@@ -1,0 +1,11 @@
+#include "engine/analysis/analysis_state.h"
+
+namespace mb {
+
+TVWorkerParam TVWorkerParams[kAnalysisWorkers];
+std::mutex TVRecordLock;
+std::atomic<int32_t> TVNextRecord{0};
+std::atomic<bool> TVBuildAbandoned{false};
+std::atomic<int32_t> TVFailingWorkerForTesting{-1};
+
+}  // namespace mb

@@ -1,0 +1,44 @@
+// The analysis subsystem's engine-wide state: what the target-voice database build shares with
+// its eight analysis workers for the length of one build. Defined once in analysis_state.cpp.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "engine/core/spectrum_record.h"
+
+namespace mb {
+
+constexpr int32_t kAnalysisWorkers = 8;
+
+// What the build lends one worker: its slice of TVSamples and its result.
+struct TVWorkerParam {
+  int32_t baseOffset = 0;            // slice start in TVSamples
+  const int16_t* samples = nullptr;  // TVSamples + baseOffset
+  int32_t sampleCount = 0;           // slice length
+  int16_t meanLevel = 0;             // out: mean |sample| of the slice
+  SpectrumRecord* records = nullptr;
+  // Set by the build before the start; cleared (release) by the worker after its last write.
+  std::atomic<bool> running{false};
+};
+
+// Written by the build before it starts the workers; during the build worker k alone writes
+// entry k (its meanLevel, then running), and the build reads the results after seeing every
+// running flag cleared (acquire).
+extern TVWorkerParam TVWorkerParams[kAnalysisWorkers];
+
+// The shared record counter: the next free index of TVSpectra, claimed under TVRecordLock by
+// any worker; worker 0 also reads it without the lock for its progress estimate. Set to 0 by
+// the build before the workers start.
+extern std::mutex TVRecordLock;
+extern std::atomic<int32_t> TVNextRecord;
+
+// Raised by the build when a worker could not be started, so that the others stop claiming;
+// cleared by the build before the workers start.
+extern std::atomic<bool> TVBuildAbandoned;
+
+// Test seam: the worker whose start fails (-1: none); set by a test, read by the build.
+extern std::atomic<int32_t> TVFailingWorkerForTesting;
+
+}  // namespace mb

@@ -1,0 +1,30 @@
+#include "engine/dsp/split_work.h"
+
+#include <system_error>
+#include <thread>
+
+namespace mb {
+
+namespace {
+constexpr int32_t kWorthAHelper = 1 << 16;  // below this a thread start costs more than it saves
+}  // namespace
+
+void MB_SplitAcrossTwoThreads(int32_t first, int32_t last,
+                              const std::function<void(int32_t, int32_t)>& work) {
+  if (last - first < kWorthAHelper) {
+    work(first, last);
+    return;
+  }
+  const int32_t middle = first + (last - first) / 2;
+  std::thread helper;
+  try {
+    helper = std::thread(work, middle, last);
+  } catch (const std::system_error&) {
+    work(first, last);
+    return;
+  }
+  work(first, middle);
+  helper.join();
+}
+
+}  // namespace mb

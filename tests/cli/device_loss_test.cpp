@@ -1,0 +1,81 @@
+// A sound device that goes away while mimicbox uses it (the virtual back end's unplug): the
+// command says which device, keeps what it has where asked, and exits 1. The commands run
+// in-process, so that the test can unplug the device the engine is using.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "cli/command.h"
+#include "platform/wave/virtual_backend.h"
+#include "platform/wave/wav_io.h"
+#include "tests/support/test_support.h"
+
+namespace mb {
+namespace {
+
+namespace audio = wave::virtual_audio;
+
+// Virtual devices on a clock 8 times faster than real time, hearing a steady tone.
+void UseTone() {
+  audio::Config config;
+  config.pace = audio::Pace::Device;
+  config.speed = 8;
+  config.generator = [](int64_t i) { return static_cast<int16_t>((i / 50) % 2 == 0 ? 8000 : -8000); };
+  audio::Use(config);
+}
+
+// Runs `command` while another thread unplugs the devices once `ready` holds; its status and
+// what it said on stderr.
+std::pair<int, std::string> RunAndUnplug(int (*command)(const cli::Arguments&), const cli::Arguments& args,
+                                         const std::function<bool()>& ready) {
+  std::atomic<bool> done{false};
+  std::thread unplug([&] {
+    while (!done.load() && !ready()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    audio::Vanish();
+  });
+  testing::internal::CaptureStderr();
+  const int status = command(args);
+  done.store(true);
+  unplug.join();
+  return {status, testing::internal::GetCapturedStderr()};
+}
+
+TEST(DeviceLoss, RecordSaysSoKeepsTheRecordingAndFails) {
+  test::TempDir dir;
+  UseTone();
+  const std::string out = dir.File("r.wav");
+  const auto [status, err] =
+      RunAndUnplug(cli::RunRecord, {out, "--seconds", "20"}, [] { return audio::CapturedSamples() > 3 * 16384; });
+  EXPECT_EQ(status, 1) << err;
+  EXPECT_NE(err.find("the capture device 'Virtual capture 0' went away; what was recorded is in " + out),
+            std::string::npos)
+      << err;
+  std::vector<int16_t> kept;
+  std::string error;
+  ASSERT_TRUE(wave::ReadWavFile(out, kept, error)) << error;
+  EXPECT_GE(kept.size(), 2u * 16384);
+}
+
+TEST(DeviceLoss, RealTimeEndsSaysWhichDeviceSavesWhatWasPlayedAndFails) {
+  test::TempDir dir;
+  ASSERT_EQ(std::system(("sox -D -n -r 44100 -b 16 -c 1 " + dir.File("voice.wav") +
+                         " synth 6 sine 120-300 sine 240-600 remix - vol 0.5 2>/dev/null").c_str()), 0);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(cli::RunBuildDb({"--voice", dir.File("voice.wav"), "-d", dir.File("v"), "--quiet"}), 0);
+  testing::internal::GetCapturedStderr();
+  UseTone();
+  const std::string out = dir.File("rt.flac");
+  const auto [status, err] =
+      RunAndUnplug(cli::RunRealtime, {"--seconds", "60", "-d", dir.File("v"), "--save", out},
+                   [] { return audio::PlayedSampleCount() > 3 * 16384; });
+  EXPECT_EQ(status, 1) << err;
+  EXPECT_NE(err.find("device 'Virtual "), std::string::npos) << err;
+  EXPECT_NE(err.find("went away; what was played is in " + out), std::string::npos) << err;
+  EXPECT_GT(test::ReadBytes(out).size(), 1000u);
+}
+
+}  // namespace
+}  // namespace mb

@@ -1,0 +1,119 @@
+// The client layer's readings of the engine's reports and of the device clocks: message kinds,
+// the capture-to-sound latency, the block timer, and the output types by name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "client/audio_file.h"
+#include "client/audio_output.h"
+#include "client/engine_message.h"
+#include "client/realtime_readout.h"
+#include "tests/support/test_support.h"
+
+namespace mb::client {
+namespace {
+
+using Kind = EngineMessage::Kind;
+
+TEST(EngineMessages, AreToldApartByTheirTexts) {
+  struct Case {
+    const char* text;
+    Kind kind;
+    int level;
+    const char* detail;
+  } cases[] = {
+      {"Volume: 85", Kind::kVolume, 85, ""},
+      {"Volume: x", Kind::kVolume, 0, ""},
+      {"Capture device lost: USB Mic", Kind::kCaptureLost, 0, "USB Mic"},
+      {"Playback device lost: Speakers", Kind::kPlaybackLost, 0, "Speakers"},
+      {"Capture device unavailable: pulse", Kind::kCaptureUnavailable, 0, "pulse"},
+      {"Playback device unavailable: ", Kind::kPlaybackUnavailable, 0, ""},
+      {"Could not start: out of memory", Kind::kStartFailed, 0, "out of memory"},
+      {"ambiguity (maybe error value overflow) !", Kind::kCalculationWarning, 0, ""},
+      {"no spectrum found !", Kind::kCalculationWarning, 0, ""},
+      {"no spectrum found", Kind::kOther, 0, ""},
+      {"", Kind::kOther, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const EngineMessage m = ClassifyEngineMessage(c.text);
+    EXPECT_EQ(m.kind, c.kind);
+    EXPECT_EQ(m.level, c.level);
+    EXPECT_EQ(m.detail, c.detail);
+  }
+  EXPECT_TRUE(IsDeviceFailure(Kind::kCaptureLost));
+  EXPECT_FALSE(IsDeviceFailure(Kind::kStartFailed));
+}
+
+// Playback sample n is the translation of capture sample n.
+TEST(CaptureToSound, FollowsTheSampleFromOneClockToTheOther) {
+  struct Case {
+    wave::DeviceClock capture, playback;
+    std::optional<double> seconds;
+  } cases[] = {
+      // Both clocks at the same sample: the time between its entering and its leaving.
+      {{44100, 10.0, 0, true}, {44100, 10.5, 0, true}, 0.5},
+      // Capture one second ahead: that sample entered a second before the capture reading.
+      {{88200, 10.0, 0, true}, {44100, 10.2, 0, true}, 1.2},
+      {{88200, 10.0, 0, false}, {44100, 10.2, 0, true}, std::nullopt},
+      {{88200, 10.0, 0, true}, {0, 0, 0, false}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto seconds = CaptureToSoundSeconds(c.capture, c.playback);
+    ASSERT_EQ(seconds.has_value(), c.seconds.has_value());
+    if (seconds) {
+      EXPECT_NEAR(*seconds, *c.seconds, 1e-9);
+    }
+  }
+}
+
+TEST(BlockTimer, TimesEachBlockFromItsAnalysisToItsLastRecord) {
+  BlockTimer timer;
+  double t = 0;
+  for (const double took : {0.10, 0.30, 0.20}) {
+    timer.Report(0, 100, "MB_SV_GetSpectra", t);
+    timer.Report(100, 100, "MB_SV_GetSpectra", t + 0.01);  // later reports of the same block
+    timer.Report(57, 100, "MB_FV_Calculate", t + took / 2);
+    timer.Report(0, 0, "MB_FV_Play", t + took / 2);          // other threads' reports
+    timer.Report(100, 100, "MB_FV_Calculate", t + took);
+    t += 1;
+  }
+  timer.Report(0, 100, "MB_SV_GetSpectra", t);  // a block still in hand
+  const BlockTimer::Summary summary = timer.Summarise();
+  EXPECT_EQ(summary.blocks, 3);
+  EXPECT_NEAR(summary.p50, 0.20, 1e-9);
+  EXPECT_NEAR(summary.p99, 0.30, 1e-9);
+  EXPECT_EQ(Percentile({}, 0.5), 0);
+}
+
+TEST(AudioTypes, FollowTheNameOrTheWord) {
+  EXPECT_EQ(AudioTypeOfName("a/b.flac"), AudioType::kFlac);
+  EXPECT_EQ(AudioTypeOfName("B.MP3"), AudioType::kMp3);
+  EXPECT_EQ(AudioTypeOfName("x.ogg"), AudioType::kOgg);
+  EXPECT_EQ(AudioTypeOfName("x.Wav"), AudioType::kWav);
+  EXPECT_EQ(AudioTypeOfName("take1encrypted"), AudioType::kWav);  // the engine's scrambled WAV
+  EXPECT_EQ(AudioTypeOfName("x.aiff"), std::nullopt);
+  EXPECT_EQ(AudioTypeOfName("noextension"), std::nullopt);
+  EXPECT_EQ(AudioTypeOfName("dir.flac/x"), std::nullopt);
+  EXPECT_EQ(AudioTypeOfWord("FLAC"), AudioType::kFlac);
+  EXPECT_EQ(AudioTypeOfWord("aiff"), std::nullopt);
+}
+
+// Minutes of sound in every type, read back whole (MP3 adds the encoder's padding).
+TEST(AudioTypes, LongSoundsAreWrittenInEveryType) {
+  test::TempDir dir;
+  std::vector<int16_t> samples(200 * 44100);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(8000 * std::sin(0.03 * static_cast<double>(i)));
+  for (const char* name : {"long.flac", "long.ogg", "long.mp3"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    ASSERT_TRUE(WriteAudioFile(samples, dir.File(name), *AudioTypeOfName(name), error)) << error;
+    AudioInput back;
+    ASSERT_EQ(ReadAudioFile(dir.File(name), 201 * 44100, back, error), AudioReadStatus::kOk) << error;
+    EXPECT_GE(back.samples.size(), samples.size());
+    EXPECT_LT(back.samples.size(), samples.size() + 44100);
+  }
+}
+
+}  // namespace
+}  // namespace mb::client
