@@ -1,7 +1,9 @@
 #include "frontend/core/dll_engine.h"
 
+#include "client/audio_excerpt.h"
 #include "client/engine_path.h"
 #include "client/voice_transfer.h"
+#include "mimicbox/mb_limits.h"
 #include "platform/wave/wave.h"
 
 namespace quill {
@@ -23,7 +25,20 @@ void DllEngine::SetPlaybackDevice(int32_t device) { mb_sub_062(device); }
 void DllEngine::SetQuality(int32_t quality) { mb_sub_010(quality); }
 void DllEngine::SetEqualiser(const std::array<double, 8>& gains) { mb_sub_076(gains.data()); }
 void DllEngine::ForgetSourceAnalysis() { mb_sub_051(); }
-bool DllEngine::HandSourceVoice(std::span<const int16_t> samples) { return mb::client::HandSourceVoiceToEngine(samples); }
+RecordingFromFile DllEngine::UseAudioFileAsRecording(const std::string& path) {
+  mb::client::AudioInput input;
+  RecordingFromFile recording;
+  if (mb::client::ReadAudioFileStart(path, MB_VOICE_USABLE, input, recording.cut, recording.error) !=
+      mb::client::AudioReadStatus::kOk) {
+    return recording;
+  }
+  if (input.samples.empty()) return {false, path + " holds no sound"};
+  if (!mb::client::HandSourceVoiceToEngine(input.samples)) return {false, "the engine could not take the sound"};
+  recording.used = true;
+  recording.seconds = static_cast<double>(input.samples.size()) / MB_SAMPLE_RATE;
+  recording.fileSeconds = input.inputSeconds;
+  return recording;
+}
 void DllEngine::RecordSourceVoice() { mb_sub_030(); }
 void DllEngine::StopRecording() { mb_sub_031(); }
 void DllEngine::PrepareTranslation() { mb_sub_045(); }

@@ -22,7 +22,7 @@ class DllEngine : public Engine {
   void SetQuality(int32_t quality) override;
   void SetEqualiser(const std::array<double, 8>& gains) override;
   void ForgetSourceAnalysis() override;
-  bool HandSourceVoice(std::span<const int16_t> samples) override;
+  RecordingFromFile UseAudioFileAsRecording(const std::string& path) override;
   void RecordSourceVoice() override;
   void StopRecording() override;
   void PrepareTranslation() override;

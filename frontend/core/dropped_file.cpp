@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "client/audio_excerpt.h"
-#include "mimicbox/mb_limits.h"
 
 namespace quill {
 
@@ -19,22 +17,15 @@ std::string Seconds(double seconds) {
 }  // namespace
 
 DroppedFile UseDroppedFile(const std::string& path, Engine& engine) {
-  mb::client::AudioInput input;
-  bool cut = false;
-  std::string error;
-  if (mb::client::ReadAudioFileStart(path, MB_VOICE_USABLE, input, cut, error) != mb::client::AudioReadStatus::kOk) {
-    return {false, error};
-  }
-  if (input.samples.empty()) return {false, path + " holds no sound"};
+  const RecordingFromFile recording = engine.UseAudioFileAsRecording(path);
+  if (!recording.used) return {false, recording.error};
   engine.ForgetSourceAnalysis();
-  if (!engine.HandSourceVoice(input.samples)) return {false, "the engine could not take the sound of " + path};
   const std::string name = std::filesystem::path(path).filename().string();
-  const double seconds = static_cast<double>(input.samples.size()) / MB_SAMPLE_RATE;
-  if (cut) {
-    return {true, "Recording: the first " + Seconds(seconds) + " of " + name + " (" + Seconds(input.inputSeconds) +
-                      " long; the most a recording holds)"};
+  if (recording.cut) {
+    return {true, "Recording: the first " + Seconds(recording.seconds) + " of " + name + " (" +
+                      Seconds(recording.fileSeconds) + " long; the most a recording holds)"};
   }
-  return {true, "Recording: " + name + " (" + Seconds(seconds) + ")"};
+  return {true, "Recording: " + name + " (" + Seconds(recording.seconds) + ")"};
 }
 
 }  // namespace quill

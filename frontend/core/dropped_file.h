@@ -1,7 +1,6 @@
-// A file dropped on the window becomes the recording: decoded as the command-line tool decodes
-// its input (any common audio file, at any rate and channel count), cut to the engine's 116
-// seconds, and handed to the engine as the source voice. An engine operation: window thread,
-// never while another one runs.
+// A file dropped on the window becomes the recording (Engine::UseAudioFileAsRecording: any common
+// audio file, at any rate and channel count, cut to the engine's 116 seconds); the user is told
+// what the recording now is. An engine operation: window thread, never while another one runs.
 #pragma once
 
 #include <string>

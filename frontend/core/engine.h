@@ -1,16 +1,24 @@
-// The engine operations the window uses, one method per export (numbers in the comments).
+// The engine operations the window uses, one method per export (numbers in the comments), and
+// the one that reaches the engine through the client layer (a file as the recording).
 // The program binds them to MB_Engine_DLL (DllEngine); tests put a fake behind them.
 // Thread rules are the exports': one operation at a time, stops/setters/queries from anywhere.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "mimicbox/mb_engine.h"
 
 namespace quill {
+
+struct RecordingFromFile {
+  bool used = false;
+  std::string error;         // why the file was not used
+  double seconds = 0;        // the recording's length
+  double fileSeconds = 0;    // the file's
+  bool cut = false;          // the file was longer than a recording holds
+};
 
 class Engine {
  public:
@@ -29,9 +37,10 @@ class Engine {
   virtual void SetEqualiser(const std::array<double, 8>& gains) = 0;  // 076
 
   virtual void ForgetSourceAnalysis() = 0;  // 051
-  // The samples become the recording (SVSamples): 006 reading a source-voice file the client
-  // layer writes (client/voice_transfer.h); false, the recording unchanged, when that fails.
-  virtual bool HandSourceVoice(std::span<const int16_t> samples) = 0;
+  // The audio file at `path` becomes the recording (SVSamples): decoded by the client layer as
+  // the command-line tool decodes its input, cut to what a recording holds (MB_VOICE_USABLE),
+  // then 006 reads it from a source-voice file. The recording is unchanged when this fails.
+  virtual RecordingFromFile UseAudioFileAsRecording(const std::string& path) = 0;
   virtual void RecordSourceVoice() = 0;     // 030, until stopped
   virtual void StopRecording() = 0;         // 031
   virtual void PrepareTranslation() = 0;    // 045, no work

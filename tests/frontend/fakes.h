@@ -82,15 +82,13 @@ class FakeEngine final : public Engine {
     calls_.push_back("076");
   }
   void ForgetSourceAnalysis() override { Log("051"); }
-  bool HandSourceVoice(std::span<const int16_t> samples) override {
-    Log("006 " + std::to_string(samples.size()));
+  // What a file offered as the recording gives; 006 is called when it is used.
+  RecordingFromFile fileRecording{true, "", 2.0, 2.0, false};
+  RecordingFromFile UseAudioFileAsRecording(const std::string& path) override {
+    Log("file " + path);
     std::lock_guard guard(lock_);
-    sourceVoice_.assign(samples.begin(), samples.end());
-    return true;
-  }
-  std::vector<int16_t> SourceVoice() {
-    std::lock_guard guard(lock_);
-    return sourceVoice_;
+    if (fileRecording.used) calls_.push_back("006");
+    return fileRecording;
   }
   void RecordSourceVoice() override {
     RunUntil(recordStop_, "030", [this] {
@@ -146,7 +144,6 @@ class FakeEngine final : public Engine {
   std::mutex lock_;
   std::vector<std::string> calls_;
   std::optional<std::array<double, 8>> gains_;
-  std::vector<int16_t> sourceVoice_;
   std::atomic<bool> recordStop_{false};
   std::atomic<bool> playStop_{false};
   std::atomic<bool> realTime_{false};

@@ -11,7 +11,6 @@
 
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/frontend_files.h"
-#include "tests/support/wav_files.h"
 
 namespace quill {
 namespace {
@@ -399,46 +398,50 @@ TEST_F(MainControllerTest, AnOperationWhoseDeviceWentAwayReturnsToIdleNamingTheD
   EXPECT_EQ(controller.view().notice, (StatusLine{"Capture device lost: USB Headset", StatusColour::Red}));
 }
 
-// A dropped file becomes the recording as the tool's input would: any rate, cut at 116 s.
+// A dropped file becomes the recording, and the notice says what it is (the decoding itself is
+// the client layer's, tested with the real engine in the window's engine tests).
 TEST_F(MainControllerTest, ADroppedFileBecomesTheRecording) {
   FinishLoading();
   const std::string folder = files.program().string();
-  std::vector<int16_t> speech(2 * 44100);
-  for (size_t i = 0; i < speech.size(); ++i) speech[i] = static_cast<int16_t>(i * 37 % 20000 - 10000);
-  mb::test::WriteWavFile(folder + "/speech.wav", 44100, 1, speech);
-  mb::test::WriteWavFile(folder + "/long.wav", 8000, 1, std::vector<int16_t>(120 * 8000, 1000));  // 120 s
-  mb::test::WriteBytes(folder + "/notes.txt", {'l', 'a', ' ', 'l', 'a'});
-
-  EXPECT_FALSE(Buttons().button3.enabled);
-  controller.FileDropped(folder + "/speech.wav");
-  EXPECT_EQ(engine.Calls(), (Calls{"051", "006 88200"}));
-  EXPECT_EQ(engine.SourceVoice(), speech) << "a 44100 Hz 16-bit file arrives exactly";
-  EXPECT_TRUE(Buttons().button3.enabled) << "Translate at once";
-  controller.timer1_Tick();
-  EXPECT_EQ(controller.view().notice, StatusLine{"Recording: speech.wav (2.0 s)"});
-
-  engine.ClearCalls();
-  controller.FileDropped(folder + "/long.wav");
-  EXPECT_EQ(engine.Calls(), (Calls{"051", "006 " + std::to_string(MB_VOICE_USABLE)}));
-  EXPECT_EQ(controller.state().Notice().text,
-            "Recording: the first 116.1 s of long.wav (120.0 s long; the most a recording holds)");
-
-  engine.ClearCalls();
-  controller.FileDropped(folder + "/notes.txt");
-  EXPECT_EQ(engine.Calls(), Calls{}) << "the recording stays";
-  ASSERT_EQ(dialogs.Boxes().size(), 1u);
-  EXPECT_EQ(dialogs.Boxes()[0].caption, "Using the dropped file failed");
-  EXPECT_TRUE(dialogs.Boxes()[0].text.starts_with("The dropped file cannot be used as the recording.\n\ncannot read " +
-                                                   folder + "/notes.txt: "))
-      << dialogs.Boxes()[0].text;
-
+  struct Case {
+    RecordingFromFile recording;
+    Calls calls;
+    std::string notice;  // or the box's detail
+  } const cases[] = {
+      {{true, "", 2.0, 2.0, false}, {"file " + folder + "/a.flac", "006", "051"}, "Recording: a.flac (2.0 s)"},
+      {{true, "", 116.1, 300.0, true}, {"file " + folder + "/a.flac", "006", "051"},
+       "Recording: the first 116.1 s of a.flac (300.0 s long; the most a recording holds)"},
+      {{false, "cannot read " + folder + "/a.flac: not a sound file"}, {"file " + folder + "/a.flac"},
+       "The dropped file cannot be used as the recording.\n\ncannot read " + folder + "/a.flac: not a sound file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    controller.state().SystemOnceRecordedFlag = false;
+    controller.state().SetNotice("before");
+    controller.timer1_Tick();
+    engine.ClearCalls();
+    dialogs.Clear();
+    engine.fileRecording = c.recording;
+    controller.FileDropped(folder + "/a.flac");
+    EXPECT_EQ(engine.Calls(), c.calls);
+    EXPECT_EQ(Buttons().button3.enabled, c.recording.used) << "Translate at once";
+    if (c.recording.used) {
+      EXPECT_EQ(controller.state().Notice(), StatusLine{c.notice});
+      EXPECT_TRUE(dialogs.Boxes().empty());
+    } else {
+      EXPECT_EQ(controller.state().Notice().text, "before") << "the recording stays";
+      EXPECT_EQ(dialogs.Boxes(), (std::vector<MessageBoxText>{{c.notice, "Using the dropped file failed", BoxIcon::Warning}}));
+    }
+  }
+  engine.fileRecording = {true, "", 2.0, 2.0, false};
+  controller.FileDropped(folder + "/a.flac");
   controller.button3_Click();  // translates the dropped recording
   RunWorkers();
   EXPECT_EQ(engine.Calls().back(), "011");
   controller.button2_Click();
   EXPECT_FALSE(controller.AcceptsDrop()) << "not while recording";
   engine.ClearCalls();
-  controller.FileDropped(folder + "/speech.wav");
+  controller.FileDropped(folder + "/a.flac");
   EXPECT_EQ(engine.Calls(), Calls{});
   RunWorkers();
 }

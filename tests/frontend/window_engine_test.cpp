@@ -266,7 +266,14 @@ TEST_F(RealEngineWindow, ADroppedFileIsTranslatedAndSaved) {
   std::vector<int16_t> at22050;  // every other sample: the same speech at 22050 Hz
   for (size_t i = 0; i < speech.size(); i += 2) at22050.push_back(speech[i]);
   mb::test::WriteWavFile(dropped, 22050, 1, at22050);
+  // A file longer than a recording holds is cut, and the notice says so.
+  const std::string longer = (files.program() / "lecture.wav").string();
+  mb::test::WriteWavFile(longer, 8000, 1, std::vector<int16_t>(120 * 8000, 1000));
+  ASSERT_TRUE(test::DragAndDrop(form.get(), QString::fromStdString(longer)));
+  EXPECT_EQ(form->controller().state().Notice().text,
+            "Recording: the first 116.1 s of lecture.wav (120.0 s long; the most a recording holds)");
   ASSERT_TRUE(test::DragAndDrop(form.get(), QString::fromStdString(dropped)));
+  EXPECT_EQ(form->controller().state().Notice().text, "Recording: interview.wav (4.0 s)");
   ASSERT_TRUE(Shows("button3", "Translate"));
 
   HoldingEngine::HoldAt(kTranslationTag);

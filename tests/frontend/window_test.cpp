@@ -26,7 +26,6 @@
 #include "tests/frontend/fontconfig_leaks.h"
 #include "tests/frontend/frontend_files.h"
 #include "tests/frontend/window_driver.h"
-#include "tests/support/wav_files.h"
 
 namespace quill {
 namespace {
@@ -169,14 +168,14 @@ TEST_F(WindowTest, ARecordingDisablesRealTimeStartAtOnce) {
 
 TEST_F(WindowTest, ADroppedAudioFileBecomesTheRecording) {
   const std::string file = (files.program() / "speech.wav").string();
-  mb::test::WriteWavFile(file, 48000, 2, std::vector<int16_t>(2 * 48000, 500));
+  FrontendFiles::Write(file, {"the fake engine decodes nothing"});
   Open();
   ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
   EXPECT_FALSE(Control("button3")->isEnabled());
   ASSERT_TRUE(test::DragAndDrop(form.get(), QString::fromStdString(file)));
-  EXPECT_TRUE(engine.Called("006 44100")) << "one second at 44100 Hz, mono";
+  EXPECT_TRUE(engine.Called("file " + file));
   EXPECT_TRUE(Control("button3")->isEnabled());
-  ASSERT_TRUE(WaitUntil([&] { return Control<QLabel>("notice")->text() == "Recording: speech.wav (1.0 s)"; }));
+  ASSERT_TRUE(WaitUntil([&] { return Control<QLabel>("notice")->text() == "Recording: speech.wav (2.0 s)"; }));
 
   Click("button2");
   EXPECT_FALSE(test::DragAndDrop(form.get(), QString::fromStdString(file))) << "not while recording";
