@@ -172,15 +172,18 @@ void MainController::Save(bool (Engine::*write)(const std::string&)) {
   dialogs_.ShowMessage({text, "Saving failed", BoxIcon::Warning});
 }
 
-// In the per-user folder, named after the file it stands in for and the time, so that an
-// earlier recovery is never overwritten.
+// In the per-user folder's recovered/ (where the tool keeps its own), named after the file it
+// stands in for and the time, so that an earlier recovery is never overwritten.
 std::string MainController::RecoveryPath(const std::string& path) const {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   char stamp[32] = "";
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", localtime_r(&now, &local));
-  return GetFilePath("Recovered " + std::string(stamp) + " " + std::filesystem::path(path).filename().string(),
-                     location_.dataFolder());
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", localtime_r(&now, &local));
+  const std::filesystem::path name(path);
+  const std::filesystem::path folder = std::filesystem::path(GetFilePath("recovered", location_.dataFolder()));
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return (folder / (name.stem().string() + "-" + stamp + name.extension().string())).string();
 }
 
 void MainController::FileDropped(const std::string& path) {

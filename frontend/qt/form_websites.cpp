@@ -83,7 +83,7 @@ FormWebsites::FormWebsites(const QString& guide, QWidget* parent) : QDialog(pare
       {"The equaliser explained", 216, "link-equaliser", QRect(scale(416, 212), QSize())},
       {"Making your own target voice", 312, "link-own-voice", scale(528, 264, 152, 90)},
       {"The command-line tool mimicbox", 416, "link-command-line", scale(464, 376, 138, 90)},
-      {"Source code and licence", 512, "link-source", scale(552, 488, 144, 90)},
+      {"Building Mimicbox from source", 512, "link-source", scale(552, 488, 144, 90)},
   };
   QWidget* previous = nullptr;
   for (int i = 0; i < 5; ++i) {

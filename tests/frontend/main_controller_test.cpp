@@ -272,11 +272,11 @@ TEST_F(MainControllerTest, FailedSavesLeaveNothingBehindAndSayWhy) {
     EXPECT_EQ(box.caption, "Saving failed");
     EXPECT_EQ(box.icon, BoxIcon::Warning);
     EXPECT_TRUE(box.text.starts_with("Error writing file !\n\n" + c.failure)) << box.text;
-    const size_t kept = box.text.find("The sound was kept in " + files.data() + "/Mimicbox/Recovered ");
+    const size_t kept = box.text.find("The sound was kept in " + files.data() + "/Mimicbox/recovered/folder-");
     EXPECT_EQ(kept != std::string::npos, c.recovered) << box.text;
     if (c.recovered) {
       const std::string recovery = box.text.substr(kept + 22, box.text.size() - kept - 23);
-      EXPECT_TRUE(recovery.ends_with(" folder.wav")) << recovery;
+      EXPECT_TRUE(recovery.ends_with(".wav")) << recovery;
       EXPECT_EQ(mb::test::ReadBytes(recovery).size(), std::string("RIFF fake wave with samples").size());
     }
   }

@@ -79,7 +79,7 @@ TEST_F(WindowSaveFaults, SavesThatCannotBeWrittenShowTheFailureBox) {
       const MessageBoxText box = dialogs_.Boxes()[0];
       EXPECT_EQ(box.caption, "Saving failed");
       EXPECT_TRUE(box.text.starts_with("Error writing file !\n\n" + c.failure)) << box.text;
-      const size_t kept = box.text.find("The sound was kept in " + dir_.File("Mimicbox/Recovered "));
+      const size_t kept = box.text.find("The sound was kept in " + dir_.File("Mimicbox/recovered/folder-"));
       ASSERT_EQ(kept != std::string::npos, c.recovered) << box.text;
       if (c.recovered) {
         const std::string recovery = box.text.substr(kept + 22, box.text.size() - kept - 23);
