@@ -160,6 +160,7 @@ void Form1::BuildControls() {
   // The notice takes the status line's last two lines of the window's font.
   notice_ = new QLabel(textBox1_);
   notice_->setObjectName("notice");
+  notice_->setFont(font());
   notice_->setWordWrap(true);
   notice_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   const int noticeHeight = 2 * QFontMetrics(font()).lineSpacing();

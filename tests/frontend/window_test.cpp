@@ -176,6 +176,7 @@ TEST_F(WindowTest, ADroppedAudioFileBecomesTheRecording) {
   EXPECT_TRUE(engine.Called("file " + file));
   EXPECT_TRUE(Control("button3")->isEnabled());
   ASSERT_TRUE(WaitUntil([&] { return Control<QLabel>("notice")->text() == "Recording: speech.wav (2.0 s)"; }));
+  EXPECT_EQ(Control<QLabel>("notice")->font(), form->font()) << "the window's font, under the status line's";
 
   Click("button2");
   EXPECT_FALSE(test::DragAndDrop(form.get(), QString::fromStdString(file))) << "not while recording";
