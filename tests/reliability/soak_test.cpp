@@ -132,7 +132,7 @@ TEST_F(Soak, StartAndStopManyTimesWithoutHangOrGrowth) {
 // otherwise just past the store's 4844 blocks.
 TEST_F(Soak, ADayOfRealTimeStaysFlatAndInStep) {
   const int64_t blocks = test::LongSoak() ? 232'000 : 6'000;
-  const int64_t printEvery = test::LongSoak() ? 10'000 : 1'000;
+  const int64_t printEvery = test::LongSoak() ? 8'000 : 1'000;  // both divide the run
   static std::atomic<int64_t> recordReports{0};
   static std::atomic<int32_t> recordedTotal{0};
   recordReports.store(0);
