@@ -1,16 +1,18 @@
 #include "engine/analysis/database_build.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
+#include <string>
 #include <thread>
 
 #include "engine/analysis/frame_spectrum.h"
 #include "engine/analysis/level.h"
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/start_failure.h"
 #include "engine/dsp/high_pass.h"
 #include "engine/dsp/low_pass.h"
 #include "mimicbox/mb_reports.h"
@@ -95,19 +97,18 @@ bool MB_TV_GetSpectra() {
   TVBuildAbandoned.store(false);
 
   std::thread threads[kAnalysisWorkers];
-  bool allStarted = true;
+  std::string failure;
   for (int32_t k = 0; k < kAnalysisWorkers; ++k) {
-    try {
-      if (TVFailingWorkerForTesting.load() == k) {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-      }
-      threads[k] = std::thread(MB_TV_GetSpectra_THREAD_PROC, &TVWorkerParams[k]);
-    } catch (const std::system_error&) {
+    const std::string reason =
+        TVFailingWorkerForTesting.load() == k
+            ? MB_ErrorNumberReason(EAGAIN)
+            : MB_StartThread(threads[k], MB_TV_GetSpectra_THREAD_PROC, &TVWorkerParams[k]);
+    if (!reason.empty()) {
       // A worker that never starts would never clear its flag: give up the build instead
       // of waiting for it.
       TVWorkerParams[k].running.store(false, std::memory_order_relaxed);
       TVBuildAbandoned.store(true);
-      allStarted = false;
+      if (failure.empty()) failure = reason;
     }
   }
 
@@ -124,7 +125,8 @@ bool MB_TV_GetSpectra() {
     if (thread.joinable()) thread.join();
   }
 
-  if (!allStarted) {
+  if (!failure.empty()) {
+    MB_ReportStartFailed(failure);
     TVSpectraCount = 0;
     return false;
   }

@@ -9,10 +9,10 @@ std::atomic<int32_t> PlaybackDeviceId{0};
 
 wave::Header CaptureHeaders[kDeviceBuffers];
 int32_t CaptureQueue[kDeviceBuffers];
-DeviceBuffers CaptureDevice{CaptureHeaders, {}, nullptr};
+DeviceBuffers CaptureDevice{CaptureHeaders, {}, nullptr, {}, false};
 wave::Header PlaybackHeaders[kDeviceBuffers];
 int32_t PlaybackBuffersUsed = 0;
-DeviceBuffers PlaybackDevice{PlaybackHeaders, {}, nullptr};
+DeviceBuffers PlaybackDevice{PlaybackHeaders, {}, nullptr, {}, false};
 std::atomic<bool> CaptureOpen{false};
 std::atomic<bool> PlaybackOpen{false};
 

@@ -35,6 +35,8 @@ struct DeviceBuffers {
   wave::Header* headers;
   int16_t* memory[kDeviceBuffers];
   wave::Device* handle;
+  char name[32];  // the device's name at the open, for the reports that name it
+  bool lost;      // found gone (and reported) since the open
 };
 extern wave::Header CaptureHeaders[kDeviceBuffers];
 extern int32_t CaptureQueue[kDeviceBuffers];  // fill order; element 0 completes next
@@ -50,7 +52,7 @@ extern std::atomic<bool> PlaybackOpen;
 // real-time capture thread). None is reset between recordings except as the loops say.
 extern int32_t VolumePeak;           // largest |sample| since the last volume message
 extern int32_t VolumeSampleCounter;  // samples examined since the last volume message
-extern int32_t RecordedSampleTotal;  // samples recorded since the current recording began
+extern int32_t RecordedSampleTotal;  // samples recorded since the recording began, saturating
 
 // ---- Playing a final-voice file (mb_sub_057), on that operation's thread.
 extern int16_t FVFileSamples[];  // kFVFileCapacity

@@ -1,17 +1,38 @@
 #include "engine/audio/devices.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/core/capacities.h"
+#include "engine/core/engine_state.h"
+#include "mimicbox/mb_reports.h"
 
 namespace mb {
 
 namespace {
 
-// An error's text is fetched and dropped: nothing is reported to the caller but the result.
+// An error's text is fetched and dropped: the reports name the device, not the code.
 void DropErrorText(int32_t result) { (void)wave::ErrorText(result); }
+
+// Sends `message` followed by the device's name.
+void ReportDevice(const char* message, const DeviceBuffers& buffers) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s%s", message, buffers.name);
+  MB_ReportMessage(text);
+}
+
+// The wave layer's name of the device, or its number when the layer knows no such device.
+void NameDevice(DeviceBuffers& buffers, wave::Direction direction, int32_t device) {
+  const std::string name = wave::DeviceName(direction, device);
+  if (name.empty()) {
+    std::snprintf(buffers.name, sizeof buffers.name, "device %d", device);
+  } else {
+    std::snprintf(buffers.name, sizeof buffers.name, "%s", name.c_str());
+  }
+}
 
 bool AllocateBuffers(DeviceBuffers& buffers) {
   for (int32_t i = 0; i < kDeviceBuffers; ++i) {
@@ -37,16 +58,43 @@ void ReleaseBuffers(DeviceBuffers& buffers) {
   buffers.handle = nullptr;
 }
 
-// Allocates, opens and prepares; on any failure releases everything and returns false.
-bool OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t device) {
+// Allocates, opens and prepares; the result of the first step that failed.
+int32_t OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t device) {
+  NameDevice(buffers, direction, device);
+  buffers.lost = false;
   int32_t result = AllocateBuffers(buffers) ? wave::Open(direction, device, &buffers.handle)
                                             : wave::kDeviceFailed;
   for (int32_t i = 0; result == wave::kOk && i < kDeviceBuffers; ++i) {
     result = wave::Prepare(buffers.handle, &buffers.headers[i]);
   }
-  if (result == wave::kOk) return true;
+  return result;
+}
+
+// Queues the four capture buffers in order and starts capturing.
+int32_t QueueAndStartCapture() {
+  for (int32_t i = 0; i < kDeviceBuffers; ++i) {
+    const int32_t result = wave::Queue(CaptureDevice.handle, &CaptureHeaders[i]);
+    if (result != wave::kOk) return result;
+    CaptureQueue[i] = i;
+  }
+  // A stream that opens but never starts would be waited on for ever.
+  return wave::Start(CaptureDevice.handle);
+}
+
+// A failed open leaves nothing behind and says which device could not be used.
+bool OpenFailed(DeviceBuffers& buffers, int32_t result, const char* message) {
   DropErrorText(result);
   ReleaseBuffers(buffers);
+  ReportDevice(message, buffers);
+  return false;
+}
+
+// False once the open device has gone away; the first time, reports `message` and its name.
+bool StillThere(DeviceBuffers& buffers, const char* message) {
+  if (buffers.lost) return false;
+  if (buffers.handle == nullptr || wave::Alive(buffers.handle)) return true;
+  buffers.lost = true;
+  ReportDevice(message, buffers);
   return false;
 }
 
@@ -54,18 +102,10 @@ bool OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t dev
 
 bool MB_OpenCapture() {
   if (CaptureOpen.load()) return true;
-  if (!OpenPrepared(CaptureDevice, wave::Direction::Capture, CaptureDeviceId.load())) return false;
-  for (int32_t i = 0; i < kDeviceBuffers; ++i) {
-    const int32_t result = wave::Queue(CaptureDevice.handle, &CaptureHeaders[i]);
-    if (result != wave::kOk) {
-      DropErrorText(result);
-      ReleaseBuffers(CaptureDevice);
-      return false;
-    }
-    CaptureQueue[i] = i;
-  }
+  int32_t result = OpenPrepared(CaptureDevice, wave::Direction::Capture, CaptureDeviceId.load());
+  if (result == wave::kOk) result = QueueAndStartCapture();
+  if (result != wave::kOk) return OpenFailed(CaptureDevice, result, MB_MESSAGE_CAPTURE_UNAVAILABLE);
   CaptureOpen.store(true);
-  wave::Start(CaptureDevice.handle);
   return true;
 }
 
@@ -80,7 +120,7 @@ int32_t MB_WaitCaptureBuffer() {
     if (polls % 1024 == 0) {
       wave::Sleep(1);
       // A vanished device fills nothing more: it ends the recording like a closed one.
-      if (!wave::Alive(CaptureDevice.handle)) return -1;
+      if (!StillThere(CaptureDevice, MB_MESSAGE_CAPTURE_LOST)) return -1;
     }
   }
 }
@@ -104,9 +144,9 @@ bool MB_CloseCapture() {
 
 bool MB_OpenPlayback() {
   if (PlaybackOpen.load()) return true;
-  if (!OpenPrepared(PlaybackDevice, wave::Direction::Playback, PlaybackDeviceId.load())) {
-    return false;
-  }
+  // The playback stream starts inside the open.
+  const int32_t result = OpenPrepared(PlaybackDevice, wave::Direction::Playback, PlaybackDeviceId.load());
+  if (result != wave::kOk) return OpenFailed(PlaybackDevice, result, MB_MESSAGE_PLAYBACK_UNAVAILABLE);
   PlaybackBuffersUsed = 0;
   PlaybackOpen.store(true);
   return true;
@@ -124,10 +164,7 @@ int32_t FirstPlayedBuffer() {
 void MB_WaitPlaybackBuffer() {
   while (PlaybackBuffersUsed >= kDeviceBuffers && FirstPlayedBuffer() < 0) {
     wave::Sleep(1);
-    if (PlaybackDevice.handle == nullptr || !PlaybackOpen.load() ||
-        !wave::Alive(PlaybackDevice.handle)) {
-      return;
-    }
+    if (!MB_PlaybackUsable()) return;
   }
 }
 
@@ -153,10 +190,23 @@ bool MB_ClosePlayback() {
   return true;
 }
 
-bool MB_PlaybackUsable() { return PlaybackOpen.load() && wave::Alive(PlaybackDevice.handle); }
+bool MB_PlaybackUsable() {
+  return PlaybackOpen.load() && PlaybackDevice.handle != nullptr &&
+         StillThere(PlaybackDevice, MB_MESSAGE_PLAYBACK_LOST);
+}
 
 void MB_WaitPlayout() {
-  wave::Sleep(1500 + (PlaybackOpen.load() ? wave::OutputLatencyMs(PlaybackDevice.handle) : 0));
+  constexpr int32_t kPlayoutMs = 1500;  // four blocks
+  constexpr int32_t kStepMs = 10;
+  if (!PlaybackOpen.load()) {
+    wave::Sleep(kPlayoutMs);
+    return;
+  }
+  // A device that goes away meanwhile ends the wait: nothing more of it will be heard.
+  const int32_t total = kPlayoutMs + wave::OutputLatencyMs(PlaybackDevice.handle);
+  for (int32_t waited = 0; waited < total && MB_PlaybackUsable(); waited += kStepMs) {
+    wave::Sleep(kStepMs);
+  }
 }
 
 }  // namespace mb

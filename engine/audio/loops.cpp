@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -86,7 +87,9 @@ int32_t MB_SV_Record(int16_t* destination, int32_t capacity) {
     const int32_t end = std::max(total, std::min(kLeadInSamples, capacity));
     std::fill(destination + total, destination + end, int16_t{0});
   }
-  RecordedSampleTotal = total + recorded;
+  // Saturated: past the lead-in nothing needs the exact count, and a day of real time would
+  // carry it past the int32 range.
+  RecordedSampleTotal = total > INT32_MAX - recorded ? INT32_MAX : total + recorded;
   return recorded;
 }
 

@@ -1,15 +1,17 @@
 #include "engine/audio/realtime.h"
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "engine/audio/audio_state.h"
 #include "engine/audio/devices.h"
 #include "engine/audio/loops.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/start_failure.h"
 #include "engine/files/wav_file.h"
 #include "engine/synthesis/calculate.h"
-#include "platform/wave/wave.h"
+#include "engine/synthesis/synthesis_workers.h"
 
 namespace mb {
 
@@ -17,7 +19,6 @@ namespace {
 
 constexpr int32_t kReplayMinutes = 30;
 constexpr int32_t kReplayLimit = kReplayMinutes * 60 * kSampleRate - kBlockSamples;  // less a block
-constexpr int32_t kBlockMilliseconds = kBlockSamples * 1000 / kSampleRate;
 
 // Wakes whoever waits for a pipeline flag; follows every change of one.
 void Signal() {
@@ -78,10 +79,28 @@ void JoinThreads() {
   }
 }
 
-// Starts one thread and waits until it has reached its loop (or a stop was asked for).
-void Launch(std::thread& handle, uint32_t (*procedure)(), std::atomic<bool>& ready) {
-  handle = std::thread(procedure);
+// Starts one thread and waits until it has reached its loop. False when the thread could not
+// be created (reported) or the run ended meanwhile (a device could not be used).
+bool Launch(std::thread& handle, uint32_t (*procedure)(), std::atomic<bool>& ready) {
+  const std::string failure = MB_StartThread(handle, procedure);
+  if (!failure.empty()) {
+    MB_ReportStartFailed(failure);
+    return false;
+  }
   WaitUntil([&ready] { return ready.load() || Stopping(); });
+  return !Stopping();
+}
+
+// Consumers first: the processing state is clear and the playback device open before capture
+// begins. A run that cannot start all three ends, and what did start is joined.
+void LaunchPipeline() {
+  if (Launch(ProcessThread, MB_RealTimeProcess_THREAD_PROC, ProcessThreadReady) &&
+      Launch(PlaybackThread, MB_RealTimePlayback_THREAD_PROC, PlaybackThreadReady) &&
+      Launch(CaptureThread, MB_RealTimeCapture_THREAD_PROC, CaptureThreadReady)) {
+    return;
+  }
+  MB_RealTime_Stop();
+  JoinThreads();
 }
 
 }  // namespace
@@ -109,16 +128,21 @@ uint32_t MB_RealTimeProcess_THREAD_PROC() {
   }
 }
 
+// A device that cannot be opened, or goes away, ends the run (the device layer has reported
+// it); what was played stays in the replay store.
 uint32_t MB_RealTimePlayback_THREAD_PROC() {
   RealTimeReplayLength.store(0);
-  MB_OpenPlayback();
+  if (!MB_OpenPlayback()) MB_RealTime_Stop();
   while (!Stopping()) {
     SetFlag(PlaybackThreadReady, true);
     WaitUntil([] { return PlaybackHandoffReady.load() || Stopping(); });
     if (Stopping()) break;
     HandOver(PlaybackHandoffLock, PlaybackHandoff, PlayBlock, PlaybackHandoffReady, false);
     MixInRing(PlayBlock);
-    MB_FV_Play(PlayBlock, kBlockSamples);
+    if (MB_FV_Play(PlayBlock, kBlockSamples) == 0) {
+      MB_RealTime_Stop();
+      break;
+    }
     MB_RealTime_AppendToReplay(PlayBlock);
   }
   MB_ClosePlayback();  // at once: what is still queued is cut off
@@ -129,14 +153,12 @@ uint32_t MB_RealTimeCapture_THREAD_PROC() {
   std::fill_n(CaptureBlock, kBlockSamples, int16_t{0});
   std::fill_n(CaptureHandoff, kBlockSamples, int16_t{0});
   RecordedSampleTotal = 0;
-  MB_OpenCapture();
+  if (!MB_OpenCapture()) MB_RealTime_Stop();
   while (!Stopping()) {
     SetFlag(CaptureThreadReady, true);
     if (MB_SV_Record(CaptureBlock, kBlockSamples) == 0) {
-      // No capture device (or it vanished): hand on silence at the pace of a device rather
-      // than a stale block as fast as the processing takes it.
-      std::fill_n(CaptureBlock, kBlockSamples, int16_t{0});
-      wave::Sleep(kBlockMilliseconds);
+      MB_RealTime_Stop();
+      break;
     }
     HandOver(CaptureHandoffLock, CaptureBlock, CaptureHandoff, CaptureHandoffReady, true);
     WaitUntil([] { return !CaptureHandoffReady.load() || Stopping(); });
@@ -152,6 +174,9 @@ void MB_RealTime_Start(bool wait) {
     // Starting a running pipeline would wait for threads that are not stopping.
     if (RealTimeRunning.load()) return;
     JoinThreads();
+    // The calculation's workers before the pipeline: a run that could not translate never
+    // begins (the failure is reported).
+    if (!MB_FV_StartWorkers()) return;
     RealTimeStopRequest.store(false);
     RealTimeRunning.store(true);
     CaptureThreadReady.store(false);
@@ -160,11 +185,7 @@ void MB_RealTime_Start(bool wait) {
     // A block left in a hand-off by the previous run is never played in this one.
     CaptureHandoffReady.store(false);
     PlaybackHandoffReady.store(false);
-    // Consumers first: the processing state is clear and the playback device open before
-    // capture begins.
-    Launch(ProcessThread, MB_RealTimeProcess_THREAD_PROC, ProcessThreadReady);
-    Launch(PlaybackThread, MB_RealTimePlayback_THREAD_PROC, PlaybackThreadReady);
-    Launch(CaptureThread, MB_RealTimeCapture_THREAD_PROC, CaptureThreadReady);
+    LaunchPipeline();
   }
   if (wait) WaitUntil([] { return !RealTimeRunning.load(); });
 }

@@ -14,7 +14,10 @@
 namespace mb {
 
 // mb_sub_003: starts the three threads and returns once each has reached its loop, or, with
-// `wait`, once the pipeline has stopped. Returns at once while the pipeline runs.
+// `wait`, once the pipeline has stopped. Returns at once while the pipeline runs. A run that
+// cannot start (no thread, no device) or loses a device later ends by itself, reported through
+// the message callback: mb_sub_005 turns false and its threads end (a failed start joins
+// them before it returns).
 void MB_RealTime_Start(bool wait);
 // mb_sub_004: asks the threads to end and returns at once.
 void MB_RealTime_Stop();

@@ -1,7 +1,8 @@
 #include "engine/dsp/split_work.h"
 
-#include <system_error>
 #include <thread>
+
+#include "engine/core/start_failure.h"
 
 namespace mb {
 
@@ -17,10 +18,8 @@ void MB_SplitAcrossTwoThreads(int32_t first, int32_t last,
   }
   const int32_t middle = first + (last - first) / 2;
   std::thread helper;
-  try {
-    helper = std::thread(work, middle, last);
-  } catch (const std::system_error&) {
-    work(first, last);
+  if (!MB_StartThread(helper, work, middle, last).empty()) {
+    work(first, last);  // the same outputs, on this thread alone
     return;
   }
   work(first, middle);

@@ -1,5 +1,7 @@
 // The export table of MB_Engine_DLL. Each export only converts its arguments and calls the
 // routine that does the work; see mimicbox/mb_engine.h for the contract of each.
+#include <type_traits>
+
 #include "engine/analysis/database_build.h"
 #include "engine/analysis/database_files.h"
 #include "engine/analysis/level.h"
@@ -8,6 +10,7 @@
 #include "engine/audio/loops.h"
 #include "engine/audio/realtime.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/start_failure.h"
 #include "engine/core/wide_path.h"
 #include "engine/dsp/high_pass.h"
 #include "engine/files/voice_files.h"
@@ -19,26 +22,44 @@ using namespace mb;
 
 namespace {
 
+// Nothing is thrown across the C boundary. The operations handle a refused thread or memory
+// themselves; one that still throws fails as its result says (false, 0, or nothing) and
+// reports why.
+template <typename Operation>
+auto Guarded(Operation operation) noexcept {
+  using Result = decltype(operation());
+  try {
+    return operation();
+  } catch (...) {
+    MB_ReportStartFailed(MB_CaughtExceptionReason());
+    if constexpr (!std::is_void_v<Result>) return Result{};
+  }
+}
+
 // Runs a path operation when the engine is usable and the path is valid UTF-16.
 template <typename Operation>
 bool WithPath(const char16_t* path, Operation operation) {
-  std::string utf8;
-  if (!MB_EngineReady() || !MB_PathToUtf8(path, utf8)) return false;
-  return operation(utf8);
+  return Guarded([&] {
+    std::string utf8;
+    return MB_EngineReady() && MB_PathToUtf8(path, utf8) && operation(utf8);
+  });
 }
 
 template <typename Operation>
 void IfReady(Operation operation) {
-  if (MB_EngineReady()) operation();
+  Guarded([&] {
+    if (MB_EngineReady()) operation();
+  });
 }
 
 // Recording, playing and translating share the devices and the calculation with the real-time
 // pipeline, whose threads end a little after mb_sub_004 returns: they wait for that first.
 template <typename Operation>
 void IfReadyAfterRealTime(Operation operation) {
-  if (!MB_EngineReady()) return;
-  MB_RealTime_WaitUntilEnded();
-  operation();
+  IfReady([&] {
+    MB_RealTime_WaitUntilEnded();
+    operation();
+  });
 }
 
 }  // namespace
@@ -101,7 +122,7 @@ void mb_sub_041(void) { FVPlayStop.store(true); }
 void mb_sub_045(void) __attribute__((alias("mb_sub_012")));
 
 bool mb_sub_046(bool a, bool b) {
-  const bool built = MB_EngineReady() && MB_TV_BuildDatabase(a, b);
+  const bool built = Guarded([a, b] { return MB_EngineReady() && MB_TV_BuildDatabase(a, b); });
   TVSpectraGeneration.fetch_add(1);
   return built;
 }

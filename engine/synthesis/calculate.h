@@ -13,7 +13,7 @@ namespace mb {
 // most 5,120,000 samples); outputLength receives the number written. Reports
 // "MB_FV_Calculate" percentages (a single record reports 100) and the messages
 // "ambiguity (maybe error value overflow) !" and "no spectrum found !". When a synthesis
-// worker cannot be created the calculation returns at once with nothing written.
+// worker cannot be created the calculation reports it and returns at once with nothing written.
 void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* records, int32_t n,
                      int16_t* output, int32_t& outputLength);
 

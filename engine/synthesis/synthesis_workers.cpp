@@ -1,6 +1,7 @@
 #include "engine/synthesis/synthesis_workers.h"
 
 #include "engine/core/engine_state.h"
+#include "engine/core/start_failure.h"
 #include "engine/synthesis/search_index.h"
 #include "engine/synthesis/slice_search.h"
 #include "engine/synthesis/synthesis_state.h"
@@ -60,20 +61,22 @@ void* MB_FV_Calculate_THREAD_PROC(void* param) {
 
 bool MB_FV_StartWorkers() {
   MatchContextRecord& context = MatchContext;
-  bool all = true;
+  int failure = 0;
   for (int32_t i = 0; i < kWorkerCount; ++i) {
     if (context.started[i]) continue;
     WorkerParams[i] = {i};
     context.busy[i].store(0);
-    if (pthread_create(&context.threads[i], nullptr, MB_FV_Calculate_THREAD_PROC,
-                       &WorkerParams[i]) != 0) {
-      all = false;
+    const int error = pthread_create(&context.threads[i], nullptr, MB_FV_Calculate_THREAD_PROC,
+                                     &WorkerParams[i]);
+    if (error != 0) {
+      failure = error;
       continue;
     }
     pthread_detach(context.threads[i]);
     context.started[i] = true;
   }
-  return all;
+  if (failure != 0) MB_ReportStartFailed(MB_ErrorNumberReason(failure));
+  return failure == 0;
 }
 
 void MB_FV_SearchAllSlices(bool refreshIndex) {

@@ -1,12 +1,13 @@
 // The eight synthesis workers: threads created once, alive until the process ends, each
 // searching its slice of the database for every work item the calculation posts.
-// Only the imitation calculation calls these (one call at a time).
+// Only the imitation calculation (and a real-time start, before its threads) calls these,
+// one call at a time.
 #pragma once
 
 namespace mb {
 
-// Creates the workers not yet running; false when one of them could not be created
-// (it is tried again on the next call).
+// Creates the workers not yet running; false when one of them could not be created (reported
+// once with MB_MESSAGE_START_FAILED; it is tried again on the next call).
 bool MB_FV_StartWorkers();
 
 // Posts the work item held in MatchContext to all eight workers and blocks until each has

@@ -15,13 +15,15 @@
 #include <vector>
 
 #include "platform/wave/backend.h"
+#include "platform/wave/diagnostics_filter.h"
 #include "platform/wave/stream_clock.h"
 
 namespace mb::wave {
 
 namespace {
 
-// ALSA reports every probe that fails (dozens of lines at start-up); none concerns the user.
+// ALSA reports every probe that fails (dozens of lines at start-up); none concerns the user
+// (MIMICBOX_DEBUG shows them).
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // JACK's client library prints its failed probes straight to stderr; those lines go to
@@ -44,13 +46,16 @@ constexpr double kMinimumLatencySeconds = 0.25;
 
 class PortAudioStream final : public Stream {
  public:
-  PortAudioStream(Direction direction, BufferQueue& queue) : direction_(direction), queue_(queue) {}
+  PortAudioStream(Direction direction, BufferQueue& queue) : direction_(direction), queue_(queue) {
+    StreamOpened();
+  }
 
   ~PortAudioStream() override {
     if (stream_ != nullptr) {
       Pa_AbortStream(stream_);
       Pa_CloseStream(stream_);
     }
+    StreamClosed();
   }
 
   Result OpenOn(PaDeviceIndex device) {
@@ -124,7 +129,7 @@ class PortAudioStream final : public Stream {
 class PortAudio final : public Backend {
  public:
   PortAudio() {
-    snd_lib_error_set_handler(&IgnoreAlsaError);
+    if (!DiagnosticsWanted()) snd_lib_error_set_handler(&IgnoreAlsaError);
     ready_ = InitialiseQuietly();
     if (!ready_) return;
     ListDevices(Pa_GetDefaultInputDevice(), [](const PaDeviceInfo& d) { return d.maxInputChannels > 0; },

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <exception>
 #include <thread>
 
 #include "platform/wave/backend.h"
@@ -28,7 +29,7 @@ class VirtualBackend final : public Backend {
     position_ = 0;
     played_.clear();
     playedCount_ = 0;
-    vanished_.store(false);
+    for (std::atomic<bool>& vanished : vanished_) vanished.store(false);
   }
 
   int32_t DeviceCount(Direction direction) override {
@@ -100,12 +101,20 @@ class VirtualBackend final : public Backend {
     std::lock_guard<std::mutex> guard(lock_);
     return config_.pace;
   }
+  bool refuseStart() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return config_.refuseStart;
+  }
   double speed() {
     std::lock_guard<std::mutex> guard(lock_);
     return config_.speed > 0 ? config_.speed : 1.0;
   }
 
-  std::atomic<bool> vanished_{false};
+  // Per direction (capture, playback): set by Vanish, cleared by Configure.
+  std::atomic<bool> vanished_[2] = {false, false};
+  std::atomic<bool>& Vanished(Direction direction) {
+    return vanished_[direction == Direction::Capture ? 0 : 1];
+  }
 
  private:
   mutable std::mutex lock_;
@@ -126,9 +135,8 @@ VirtualBackend& TheVirtualBackend() {
 class VirtualStream final : public Stream {
  public:
   VirtualStream(Direction direction, BufferQueue& queue, VirtualBackend& backend)
-      : direction_(direction), queue_(queue), backend_(backend), pace_(backend.pace()) {
-    if (direction_ == Direction::Playback) Start();
-  }
+      : direction_(direction), queue_(queue), backend_(backend), pace_(backend.pace()),
+        refuseStart_(backend.refuseStart()) {}
 
   ~VirtualStream() override {
     Stop();
@@ -136,13 +144,17 @@ class VirtualStream final : public Stream {
   }
 
   Result Start() override {
-    started_ = true;
-    if (pace_ == Pace::Immediate) {
-      Pump(queue_.QueuedSamples());
-    } else if (pace_ == Pace::Device && !clock_.joinable()) {
+    if (refuseStart_) return kDeviceFailed;
+    if (pace_ == Pace::Device && !clock_.joinable()) {
       stopping_ = false;
-      clock_ = std::thread([this] { RunClock(); });
+      try {
+        clock_ = std::thread([this] { RunClock(); });
+      } catch (const std::exception&) {
+        return kDeviceFailed;  // no thread for the clock: the device cannot run
+      }
     }
+    started_ = true;
+    if (pace_ == Pace::Immediate) Pump(queue_.QueuedSamples());
     return kOk;
   }
 
@@ -159,7 +171,7 @@ class VirtualStream final : public Stream {
     return kOk;
   }
 
-  bool Alive() const override { return !backend_.vanished_.load(); }
+  bool Alive() const override { return !backend_.Vanished(direction_).load(); }
 
   void Queued() override {
     if (pace_ == Pace::Immediate && started_) Pump(queue_.QueuedSamples());
@@ -197,6 +209,7 @@ class VirtualStream final : public Stream {
   BufferQueue& queue_;
   VirtualBackend& backend_;
   const Pace pace_;
+  const bool refuseStart_;
   bool started_ = false;  // used by the opening thread only
   std::thread clock_;
   std::mutex clockLock_;
@@ -207,9 +220,11 @@ class VirtualStream final : public Stream {
 
 Result VirtualBackend::Open(Direction direction, int32_t, BufferQueue& queue,
                             std::unique_ptr<Stream>& stream) {
-  if (vanished_.load()) return kDeviceFailed;
-  stream = std::make_unique<VirtualStream>(direction, queue, *this);
-  return kOk;
+  if (Vanished(direction).load()) return kDeviceFailed;
+  auto opened = std::make_unique<VirtualStream>(direction, queue, *this);
+  const Result result = direction == Direction::Playback ? opened->Start() : kOk;
+  if (result == kOk) stream = std::move(opened);
+  return result;
 }
 
 // "key=value,key=value" of a MIMICBOX_AUDIO setting; false with a reason.
@@ -283,7 +298,11 @@ std::vector<int16_t> Played() { return TheVirtualBackend().Played(); }
 void ClearPlayed() { TheVirtualBackend().ClearPlayed(); }
 int64_t PlayedSampleCount() { return TheVirtualBackend().PlayedCount(); }
 int64_t CapturedSamples() { return TheVirtualBackend().Position(); }
-void Vanish() { TheVirtualBackend().vanished_.store(true); }
+void Vanish() {
+  Vanish(Direction::Capture);
+  Vanish(Direction::Playback);
+}
+void Vanish(Direction direction) { TheVirtualBackend().Vanished(direction).store(true); }
 
 }  // namespace virtual_audio
 

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wave/wave.h"
+
 namespace mb::wave {
 class Backend;
 }
@@ -44,6 +46,7 @@ struct Config {
   int32_t captureDevices = 1;
   int32_t playbackDevices = 1;
   bool keepPlayed = true;  // false: only count what is played (long runs)
+  bool refuseStart = false;  // streams open but will not start (playback's open then fails)
 };
 
 // Makes the wave layer use the virtual devices with `config` (no device may be open); clears
@@ -59,8 +62,10 @@ int64_t PlayedSampleCount();
 // Capture samples the source has delivered since Use.
 int64_t CapturedSamples();
 
-// The devices vanish, as if unplugged: no buffer completes any more and Alive turns false.
+// The devices of both directions, or of one, vanish as if unplugged: no buffer completes any
+// more and Alive turns false. Use brings them back.
 void Vanish();
+void Vanish(Direction direction);
 
 }  // namespace mb::wave::virtual_audio
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -57,6 +58,14 @@ class Reports {
       if (m.rfind("Volume: ", 0) == 0) out.push_back(m);
     return out;
   }
+  // What the engine said about devices that could not be used or went away.
+  std::vector<std::string> DeviceReports() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<std::string> out;
+    for (const std::string& m : messages_)
+      if (m.rfind("Capture device ", 0) == 0 || m.rfind("Playback device ", 0) == 0) out.push_back(m);
+    return out;
+  }
   // Progress reports with `tag`.
   std::vector<Progress> ProgressOf(const std::string& tag) {
     std::lock_guard<std::mutex> guard(lock_);
@@ -104,6 +113,26 @@ inline bool Eventually(const std::function<bool()>& condition,
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// Runs `operation` on its own thread; false when it has not returned after `limit` (a hang,
+// not a speed check). A hung operation is then released (devices unplugged, every stop asked
+// for) and joined, so that the test can go on and report it.
+inline bool EndsByItself(const std::function<void()>& operation,
+                         std::chrono::seconds limit = std::chrono::seconds(20)) {
+  std::atomic<bool> ended{false};
+  std::thread runner([&] {
+    operation();
+    ended.store(true);
+  });
+  const bool byItself = Eventually([&ended] { return ended.load(); }, limit);
+  if (!byItself) {
+    wave::virtual_audio::Vanish();
+    for (void (*stop)() : {mb_sub_004, mb_sub_031, mb_sub_032, mb_sub_033, mb_sub_034, mb_sub_041})
+      stop();
+  }
+  runner.join();
+  return byItself;
 }
 
 // Virtual devices at once; `capture` is what the microphone hears.

@@ -5,8 +5,12 @@
 
 #include <cmath>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/files/wav_file.h"
@@ -18,6 +22,7 @@ namespace mb {
 namespace {
 
 using test::Eventually;
+using test::Progress;
 using test::Reports;
 
 // A spoken sentence at 44100 Hz, 16-bit mono (sox without dither gives the same file each run).
@@ -130,24 +135,78 @@ TEST_F(Loopback, SpeechPlayedByTheEngineIsRecordedBack) {
   ExpectSpeechRecorded();
 }
 
-// Last, since it stops the server (and starts it again for whatever follows).
-TEST_F(Loopback, ARecordingEndsWhenTheServerGoesAway) {
+// The sound server dies (killed, as a crash would) while an operation uses it: the operation
+// ends by itself with what it had, names the device it lost, and once a new server is up the
+// same process records again. Last, since it stops the server (and starts it again for
+// whatever follows).
+TEST_F(Loopback, AnOperationEndsAndNamesItsDeviceWhenTheServerDiesAndANewServerWorks) {
   const std::string server = std::getenv("PULSE_SERVER");
   const std::string dir = server.substr(std::string("unix:").size(), server.rfind('/') - 5);
-  std::atomic<bool> ended{false};
-  std::thread recorder([&ended] {
+  const auto script = [&dir](const char* action) {
+    return std::system((std::string(MB_PULSE_SCRIPT) + " " + action + " " + dir).c_str());
+  };
+  const std::string captureName = wave::DeviceName(wave::Direction::Capture, 0);
+  const std::string playbackName = wave::DeviceName(wave::Direction::Playback, 0);
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* tag;  // reported once the operation is under way
+    std::vector<std::string> reports;
+  };
+  const Case cases[] = {
+      {"record", mb_sub_030, "MB_SV_Record", {"Capture device lost: " + captureName}},
+      {"play", mb_sub_013, "MB_FV_Play", {"Playback device lost: " + playbackName}},
+      {"real time", [] { mb_sub_003(true); }, "MB_FV_Play", {}},
+  };
+  FVSampleCount = 200 * kBlockSamples;  // longer than the test
+  std::fill_n(FVSamples, FVSampleCount, int16_t{0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reports::Get().Attach();
+    testing::internal::CaptureStderr();
+    std::atomic<bool> ended{false};
+    std::thread operation([&] {
+      c.run();
+      ended.store(true);
+    });
+    const std::string tag = c.tag;
+    EXPECT_TRUE(Eventually([&tag] { return !Reports::Get().ProgressOf(tag).empty(); }, std::chrono::seconds(10)));
+    std::fputs("the program's own line\n", stderr);
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_EQ(script("kill"), 0);
+    const bool endedByItself = Eventually([&ended] { return ended.load(); }, std::chrono::seconds(10));
+    std::printf("%s: ended %.2f s after the server died\n", c.name,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count());
+    if (!endedByItself) {
+      for (void (*stop)() : {mb_sub_004, mb_sub_031, mb_sub_041}) stop();
+    }
+    operation.join();
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(endedByItself);
+    // The sound system's complaints stay out of sight; the program's own output does not.
+    EXPECT_EQ(shown.find("failed in 'src/"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("the program's own line\n"), std::string::npos) << shown;
+    EXPECT_FALSE(mb_sub_005());
+    const std::vector<std::string> reports = Reports::Get().DeviceReports();
+    if (c.reports.empty()) {  // real time: whichever thread noticed first names its device
+      EXPECT_EQ(reports.size(), 1u);
+      if (!reports.empty()) {
+        EXPECT_NE(reports[0].find(" device lost: "), std::string::npos) << reports[0];
+      }
+    } else {
+      EXPECT_EQ(reports, c.reports);
+    }
+
+    ASSERT_EQ(script("start"), 0);
+    Reports::Get().Attach();
+    Reports::Get().OnProgress([](const Progress& p) {
+      if (p.tag == "MB_SV_Record" && p.done >= kBlockSamples) mb_sub_031();
+    });
     mb_sub_030();
-    ended.store(true);
-  });
-  ASSERT_TRUE(Eventually([] { return !Reports::Get().ProgressOf("MB_SV_Record").empty(); },
-                         std::chrono::seconds(10)));
-  ASSERT_EQ(std::system((std::string(MB_PULSE_SCRIPT) + " stop " + dir).c_str()), 0);
-  const bool endedByItself = Eventually([&ended] { return ended.load(); }, std::chrono::seconds(10));
-  if (!endedByItself) mb_sub_031();
-  recorder.join();
-  EXPECT_TRUE(endedByItself);
-  EXPECT_GE(SVSampleCount, kBlockSamples);
-  std::system((std::string(MB_PULSE_SCRIPT) + " start " + dir).c_str());
+    Reports::Get().OnProgress(nullptr);
+    EXPECT_EQ(SVSampleCount, 2 * kBlockSamples) << "recording with the new server";
+    EXPECT_TRUE(Reports::Get().DeviceReports().empty());
+  }
 }
 
 }  // namespace

@@ -225,6 +225,8 @@ TEST_F(AudioLoops, ADeviceThatVanishesEndsTheLoopWithTheBlocksTakenSoFar) {
   wave::virtual_audio::Use(config);
   mb_sub_030();
   EXPECT_EQ(SVSampleCount, 4 * kBlockSamples);
+  EXPECT_EQ(Reports::Get().DeviceReports(), std::vector<std::string>{"Capture device lost: Virtual capture 0"});
+  Reports::Get().Clear();
 
   // The loudspeaker is pulled out while the loop waits for a free buffer after the fourth block.
   wave::virtual_audio::Use(HeldDevices());
@@ -239,6 +241,73 @@ TEST_F(AudioLoops, ADeviceThatVanishesEndsTheLoopWithTheBlocksTakenSoFar) {
   mb_sub_013();
   unplug.join();
   EXPECT_EQ(Reports::Get().ProgressOf("MB_FV_Play").size(), 5u);
+  EXPECT_EQ(Reports::Get().DeviceReports(), std::vector<std::string>{"Playback device lost: Virtual playback 0"});
+}
+
+// A stream that opens but never starts would fill nothing, and the recording would wait for it
+// for ever. Each operation ends at once, with nothing recorded or played, and says which
+// device it could not use.
+TEST_F(AudioLoops, ADeviceThatWillNotStartEndsTheOperationAndIsReported) {
+  struct Case {
+    const char* name;
+    void (*run)();
+    const char* report;
+  };
+  const Case cases[] = {
+      {"record source", mb_sub_030, "Capture device unavailable: Virtual capture 0"},
+      {"record target", mb_sub_015, "Capture device unavailable: Virtual capture 0"},
+      {"play final", mb_sub_013, "Playback device unavailable: Virtual playback 0"},
+      {"play source", mb_sub_037, "Playback device unavailable: Virtual playback 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wave::virtual_audio::Config config = ImmediateDevices(std::vector<int16_t>(kBlockSamples, 300));
+    config.refuseStart = true;
+    wave::virtual_audio::Use(config);
+    Reports::Get().Attach();
+    SVSampleCount = TVSampleCount = FVSampleCount = 2 * kBlockSamples;
+    ASSERT_TRUE(test::EndsByItself(c.run));
+    EXPECT_EQ(Reports::Get().DeviceReports(), std::vector<std::string>{c.report});
+    EXPECT_TRUE(Reports::Get().ProgressOf("MB_SV_Record").empty());
+    EXPECT_TRUE(Reports::Get().ProgressOf("MB_FV_Play").empty());
+    EXPECT_TRUE(wave::virtual_audio::Played().empty());
+    EXPECT_FALSE(CaptureOpen.load() || PlaybackOpen.load());
+    EXPECT_EQ(CaptureHeaders[0].data, nullptr);
+  }
+}
+
+// RecordedSampleTotal grows by a block per captured block for as long as a real-time run
+// lasts (past the int32 range after 13.5 hours). Past the lead-in it saturates: no wrap to a
+// negative total, whose lead-in would be written far before the block.
+TEST_F(AudioLoops, TheRecordedSampleTotalSaturatesAndNothingIsWrittenOutsideTheBlock) {
+  struct Case {
+    int32_t before;
+    int32_t after;
+  };
+  const Case cases[] = {
+      {INT32_MAX - kBlockSamples - 1, INT32_MAX - 1},
+      {INT32_MAX - 100, INT32_MAX},
+      {INT32_MAX, INT32_MAX},
+  };
+  constexpr int16_t kGuard = -5;
+  std::vector<int16_t> memory(3 * kBlockSamples, kGuard);
+  int16_t* block = memory.data() + kBlockSamples;
+  wave::virtual_audio::Config config = ImmediateDevices();
+  config.generator = [](int64_t i) { return static_cast<int16_t>(1 + i % 1000); };
+  wave::virtual_audio::Use(config);
+  ASSERT_TRUE(MB_OpenCapture());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    RecordedSampleTotal = c.before;
+    for (int32_t expected : {c.after, INT32_MAX}) {  // and once more from there
+      ASSERT_EQ(MB_SV_Record(block, kBlockSamples), kBlockSamples);
+      ASSERT_EQ(RecordedSampleTotal, expected);
+      EXPECT_TRUE(std::none_of(block, block + kBlockSamples, [](int16_t s) { return s == 0; }))
+          << "no lead-in silence past the start";
+      EXPECT_TRUE(std::all_of(memory.begin(), memory.begin() + kBlockSamples, [](int16_t s) { return s == kGuard; }));
+      EXPECT_TRUE(std::all_of(block + kBlockSamples, memory.data() + memory.size(), [](int16_t s) { return s == kGuard; }));
+    }
+  }
 }
 
 }  // namespace

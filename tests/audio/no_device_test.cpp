@@ -31,18 +31,21 @@ TEST_F(NoDevice, RecordingYieldsNothingAndPlayingReturns) {
   FVSampleCount = 3 * kBlockSamples;
   mb_sub_013();
   EXPECT_TRUE(Reports::Get().ProgressOf("MB_FV_Play").empty());
-  EXPECT_TRUE(Reports::Get().Messages().empty());
+  // Each operation says which device it could not use, and nothing else.
+  EXPECT_EQ(Reports::Get().Messages(),
+            (std::vector<std::string>{"Capture device unavailable: device 0",
+                                      "Capture device unavailable: device 0",
+                                      "Playback device unavailable: device 0"}));
 }
 
-TEST_F(NoDevice, ThePipelineRunsAndStops) {
+TEST_F(NoDevice, ThePipelineEndsAsItStartsAndSaysWhichDevice) {
   mb_sub_003(false);
-  EXPECT_TRUE(mb_sub_005());
-  // Silent blocks at the pace of a device: translated and stored, not heard.
-  ASSERT_TRUE(test::Eventually([] { return mb_sub_080() >= 2 * kBlockSamples; }));
-  mb_sub_004();
   EXPECT_FALSE(mb_sub_005());
   MB_RealTime_Join();
+  EXPECT_EQ(mb_sub_080(), 0);
   EXPECT_TRUE(Reports::Get().ProgressOf("MB_FV_Play").empty());
+  EXPECT_EQ(Reports::Get().DeviceReports(),
+            std::vector<std::string>{"Playback device unavailable: device 0"});
 }
 
 }  // namespace

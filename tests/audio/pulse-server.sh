@@ -3,6 +3,7 @@
 # 44100 Hz mono, its monitor as the default source, clients admitted through a socket in DIR.
 #   pulse-server.sh start DIR   start it (clients use PULSE_SERVER=unix:DIR/native)
 #   pulse-server.sh stop DIR    stop it and remove DIR
+#   pulse-server.sh kill DIR    kill it at once, as a crash would, leaving DIR
 set -euo pipefail
 action=${1:?start or stop}
 dir=${2:?folder}
@@ -34,16 +35,16 @@ PA
   echo "pulse-server.sh: the daemon did not come up (see $dir/server.log)" >&2
   exit 1
   ;;
-stop)
+stop | kill)
   if [ -f "$dir/pid" ]; then
     pid=$(cat "$dir/pid")
-    kill "$pid" 2>/dev/null || true
+    kill "$([ "$action" = kill ] && echo -KILL || echo -TERM)" "$pid" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   fi
-  rm -rf "$dir"
+  if [ "$action" = stop ]; then rm -rf "$dir"; fi
   ;;
 *)
-  echo "usage: pulse-server.sh start|stop DIR" >&2
+  echo "usage: pulse-server.sh start|stop|kill DIR" >&2
   exit 2
   ;;
 esac

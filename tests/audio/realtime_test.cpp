@@ -170,16 +170,73 @@ TEST_F(RealTime, ARecordingRightAfterAStopWaitsForTheLastRun) {
   EXPECT_EQ(SVSampleCount, 5 * kBlockSamples);
 }
 
-TEST_F(RealTime, WithoutDevicesThePipelineRunsAndStops) {
-  wave::virtual_audio::Config config = ImmediateDevices();
-  config.captureDevices = config.playbackDevices = 0;
-  wave::virtual_audio::Use(config);
+// A device that cannot be opened or started ends the run as it starts: mb_sub_003 returns with
+// mb_sub_005 false, its threads joined, and the one device that failed named.
+TEST_F(RealTime, ARunWithoutAUsableDeviceEndsAtItsStartAndSaysWhich) {
+  struct Case {
+    const char* name;
+    int32_t captureDevices;
+    int32_t playbackDevices;
+    bool refuseStart;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"no devices", 0, 0, false, "Playback device unavailable: device 0"},
+      {"no capture device", 0, 1, false, "Capture device unavailable: device 0"},
+      {"no playback device", 1, 0, false, "Playback device unavailable: device 0"},
+      {"streams that will not start", 1, 1, true, "Playback device unavailable: Virtual playback 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wave::virtual_audio::Config config = ImmediateDevices();
+    config.captureDevices = c.captureDevices;
+    config.playbackDevices = c.playbackDevices;
+    config.refuseStart = c.refuseStart;
+    wave::virtual_audio::Use(config);
+    Reports::Get().Attach();
+    ASSERT_TRUE(test::EndsByItself([] { mb_sub_003(true); }));
+    EXPECT_FALSE(mb_sub_005());
+    EXPECT_EQ(Reports::Get().DeviceReports(), std::vector<std::string>{c.report});
+    EXPECT_EQ(mb_sub_080(), 0);
+    EXPECT_FALSE(CaptureOpen.load() || PlaybackOpen.load());
+  }
+  // The engine is usable again once the devices are.
+  wave::virtual_audio::Use(PacedDevices(40));
   mb_sub_003(false);
   EXPECT_TRUE(mb_sub_005());
-  ASSERT_TRUE(ReplayHolds(2));  // silence, translated and stored without being heard
-  mb_sub_004();
-  StopAndWait();
-  EXPECT_TRUE(Reports::Get().VolumeMessages().empty());
+  EXPECT_TRUE(ReplayHolds(2));
+}
+
+// A device that goes away mid-run ends the run by itself: mb_sub_005 turns false, the threads
+// end, the device is named once, and the store keeps what was played.
+TEST_F(RealTime, ADeviceLostMidRunEndsTheRunAndKeepsWhatWasPlayed) {
+  struct Case {
+    wave::Direction direction;
+    const char* report;
+  };
+  const Case cases[] = {
+      {wave::Direction::Capture, "Capture device lost: Virtual capture 0"},
+      {wave::Direction::Playback, "Playback device lost: Virtual playback 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    wave::virtual_audio::Config config = PacedDevices(40);
+    config.generator = [](int64_t i) { return static_cast<int16_t>(i % 2000 - 1000); };
+    wave::virtual_audio::Use(config);
+    Reports::Get().Attach();
+    mb_sub_003(false);
+    ASSERT_TRUE(ReplayHolds(3));
+    wave::virtual_audio::Vanish(c.direction);
+    ASSERT_TRUE(Eventually([] { return !mb_sub_005(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::EndsByItself(MB_RealTime_Join));
+    EXPECT_EQ(Reports::Get().DeviceReports(), std::vector<std::string>{c.report});
+    const std::vector<int16_t> played = wave::virtual_audio::Played();
+    const int32_t stored = mb_sub_080();
+    EXPECT_GE(stored, 3 * kBlockSamples);
+    ASSERT_LE(played.size(), static_cast<size_t>(stored));
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), RealTimeReplay));
+    EXPECT_FALSE(CaptureOpen.load() || PlaybackOpen.load());
+  }
 }
 
 TEST_F(RealTime, ManyStartsAndStopsNeitherRaceNorHang) {

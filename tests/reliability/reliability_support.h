@@ -39,6 +39,12 @@ inline bool FullSoak() {
   return soak != nullptr && std::string(soak) == "full";
 }
 
+// The day-long real-time run at full size: MB_SOAK=long (scripts/soak --long).
+inline bool LongSoak() {
+  const char* soak = std::getenv("MB_SOAK");
+  return soak != nullptr && std::string(soak) == "long";
+}
+
 // Resident memory of this process in bytes.
 inline int64_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");

@@ -1,6 +1,7 @@
 // Soak of the real-time pipeline on virtual devices: a run until its 30-minute store is full,
-// and many start/stop cycles. Nothing may hang, the store holds exactly what was played, and
-// memory stays flat. Reduced sizes unless MB_SOAK=full.
+// many start/stop cycles, and a day of real time. Nothing may hang, the store holds exactly
+// what was played, counters stay sound and memory stays flat. Reduced sizes unless
+// MB_SOAK=full (or MB_SOAK=long for the day).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -119,6 +122,80 @@ TEST_F(Soak, StartAndStopManyTimesWithoutHangOrGrowth) {
   WaitUntil([] { return mb_sub_080() >= 3 * kBlockSamples; });
   Stop();
   ExpectFlat(warm, "after the start/stop cycles");
+}
+
+// A day of real time at the pace of the processing (devices that take and give a block at
+// once): resident memory stays flat, the store stops at 30 minutes, RecordedSampleTotal
+// saturates instead of wrapping, and capture and playback keep step block for block. Prints
+// its figures as it goes and at the end (block times are shown, not judged: speed is the
+// benchmarks'). 232,000 blocks (24 hours of audio) with MB_SOAK=long (scripts/soak --long);
+// otherwise just past the store's 4844 blocks (fewer under the sanitizers).
+TEST_F(Soak, ADayOfRealTimeStaysFlatAndInStep) {
+  // Under the sanitizers (no resident-size check) a shorter run shows the same paths.
+  const int64_t blocks = test::LongSoak() ? 232'000 : test::kResidentSizeMeaningful ? 6'000 : 1'000;
+  const int64_t printEvery = test::LongSoak() ? 8'000 : 1'000;  // both divide the run
+  static std::atomic<int64_t> recordReports{0};
+  static std::atomic<int32_t> recordedTotal{0};
+  recordReports.store(0);
+  // On the capture thread, which alone writes RecordedSampleTotal: its value before the block.
+  ProgressCallBack.store([](int32_t, int32_t, const char* tag) {
+    if (std::string(tag) != "MB_SV_Record") return;
+    recordedTotal.store(RecordedSampleTotal);
+    recordReports.fetch_add(1);
+  });
+  va::Config config;
+  config.pace = va::Pace::Immediate;
+  config.keepPlayed = false;
+  config.generator = [](int64_t i) {
+    return static_cast<int16_t>(12000 * std::sin(i * 0.031) * std::sin(i * 0.0004 + 0.3));
+  };
+  va::Use(config);
+  std::fill_n(RealTimeReplay, kRealTimeReplayCapacity, int16_t{0});  // resident from the start
+  mb_sub_010(200);
+
+  const auto begin = std::chrono::steady_clock::now();
+  auto windowStart = begin;
+  int64_t warm = 0;
+  int64_t widestGap = 0;  // captured less played, in samples
+  std::vector<double> msPerBlock;
+  mb_sub_003(false);
+  for (int64_t next = printEvery; next <= blocks; next += printEvery) {
+    while (va::PlayedSampleCount() < next * kBlockSamples) {
+      const int64_t played = va::PlayedSampleCount();
+      widestGap = std::max(widestGap, va::CapturedSamples() - played);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto now = std::chrono::steady_clock::now();
+    msPerBlock.push_back(std::chrono::duration<double, std::milli>(now - windowStart).count() / printEvery);
+    windowStart = now;
+    if (warm == 0 && next * kBlockSamples > 79'364'096) warm = test::ResidentBytes();
+    std::printf("%7lld blocks (%5.2f h of audio): resident %6.1f MB, %.2f ms/block, store %d, "
+                "recorded %d, captured-played %lld samples\n",
+                static_cast<long long>(next), next * kBlockSamples / 44100.0 / 3600,
+                test::ResidentBytes() / 1048576.0, msPerBlock.back(), mb_sub_080(),
+                recordedTotal.load(), static_cast<long long>(widestGap));
+    std::fflush(stdout);
+  }
+  Stop();
+  ProgressCallBack.store(nullptr);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const int64_t captured = va::CapturedSamples(), played = va::PlayedSampleCount();
+  std::printf("day-long run: %lld blocks in %.0f s; ms/block first %.2f, last %.2f; resident "
+              "growth after the store filled %.1f MB; store %d; RecordedSampleTotal %d; captured "
+              "%lld, played %lld, widest gap %lld samples\n",
+              static_cast<long long>(played / kBlockSamples), seconds, msPerBlock.front(),
+              msPerBlock.back(), warm == 0 ? 0.0 : (test::ResidentBytes() - warm) / 1048576.0,
+              mb_sub_080(), RecordedSampleTotal, static_cast<long long>(captured),
+              static_cast<long long>(played), static_cast<long long>(widestGap));
+
+  const int64_t recordedExact = recordReports.load() * int64_t{kBlockSamples};
+  EXPECT_EQ(RecordedSampleTotal, std::min<int64_t>(recordedExact, INT32_MAX));
+  EXPECT_EQ(mb_sub_080(), std::min<int64_t>(played, 79'364'096));
+  // In step: the capture device's four buffers and a block in each place of the pipeline (two
+  // read apart), never a growing backlog.
+  EXPECT_LE(widestGap, 10 * kBlockSamples);
+  EXPECT_LE(captured - played, 10 * kBlockSamples);
+  if (warm != 0) ExpectFlat(warm, "after the store filled");
 }
 
 // The window's process ends with whatever threads still run: a real-time run that is still
