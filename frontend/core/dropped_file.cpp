@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-
 namespace quill {
 
 namespace {
