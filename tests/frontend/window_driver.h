@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -79,18 +80,28 @@ inline void AnswerNextBox(SeenBox& seen) {
   });
 }
 
-// Types `name` into the next save dialog, in `folder`, and confirms it.
+// Types `name` into the next save dialog, in `folder`, and confirms it. A dialog that stays
+// open is closed all the same, so that the test fails instead of hanging.
 inline void AnswerNextSaveDialog(const std::filesystem::path& folder, const QString& name) {
   AnswerNextModal<QFileDialog>([folder, name](QFileDialog* dialog) {
     dialog->setDirectory(QString::fromStdString(folder.string()));
     auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    if (edit == nullptr) {  // closed all the same, so that the test fails instead of hanging
-      ADD_FAILURE() << "the save dialog has no name field";
+    auto* files = dialog->findChild<QAbstractItemView*>("listView");
+    if (edit == nullptr || files == nullptr) {
+      ADD_FAILURE() << "the save dialog has no name field or file list";
       dialog->reject();
       return;
     }
+    // Typing drops the file list's selection only while the name field has the focus, which
+    // key events sent to it do not give: a file the last save selected would be chosen instead.
+    files->clearSelection();
     QTest::keyClicks(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "the save dialog stayed open for " << name.toStdString() << ", chose: "
+                    << dialog->selectedFiles().join(", ").toStdString();
+      dialog->reject();
+    }
   });
 }
 
