@@ -1,8 +1,10 @@
 #include "platform/wave/wave.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/wave/backend.h"
 #include "platform/wave/virtual_backend.h"
@@ -27,12 +29,20 @@ Device* g_open[2] = {nullptr, nullptr};
 
 Device*& OpenSlot(Direction direction) { return g_open[direction == Direction::Capture ? 0 : 1]; }
 
-// The setting for headless use: absent or "portaudio" is the machine's devices,
-// "virtual:…" the virtual back end (virtual_backend.h).
+// MIMICBOX_AUDIO: "pulse" or "portaudio" forces that back end, "virtual…" is the virtual back
+// end (virtual_backend.h); unset or empty, the sound server's devices when one answers.
+Backend* Choose(const std::string& setting) {
+  if (setting == "portaudio") return &PortAudioBackend();
+  if (setting == "pulse") return NewPulseBackend().release();
+  if (!setting.empty()) return VirtualBackendFromSetting(setting);
+  std::unique_ptr<Backend> server = NewPulseBackend();
+  if (server->SetupError().empty()) return server.release();
+  return &PortAudioBackend();
+}
+
 void ChooseFromEnvironment() {
   const char* setting = std::getenv("MIMICBOX_AUDIO");
-  Backend* chosen = setting == nullptr ? nullptr : VirtualBackendFromSetting(setting);
-  if (chosen == nullptr) chosen = &PortAudioBackend();
+  Backend* chosen = Choose(setting == nullptr ? "" : setting);
   Backend* none = nullptr;
   g_backend.compare_exchange_strong(none, chosen);  // a test's selection wins
 }
@@ -51,6 +61,13 @@ void SelectBackend(Backend& backend) {
   g_backend.store(&backend);
 }
 
+std::string ShownDeviceName(const std::vector<std::string>& names, size_t device) {
+  const std::string name = ShortDeviceName(names[device]);
+  const auto same = std::count_if(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(device),
+                                  [&name](const std::string& earlier) { return ShortDeviceName(earlier) == name; });
+  return same == 0 ? name : ShortDeviceName(std::to_string(same + 1) + "- " + name);
+}
+
 std::string ShortDeviceName(const std::string& name) {
   constexpr size_t kMaxBytes = 31;
   if (name.size() <= kMaxBytes) return name;
@@ -63,8 +80,12 @@ int32_t DeviceCount(Direction direction) { return CurrentBackend().DeviceCount(d
 
 std::string DeviceName(Direction direction, int32_t device) {
   if (device < 0 || device >= DeviceCount(direction)) return {};
-  return ShortDeviceName(CurrentBackend().DeviceName(direction, device));
+  std::vector<std::string> names;
+  for (int32_t i = 0; i <= device; ++i) names.push_back(CurrentBackend().DeviceName(direction, i));
+  return ShownDeviceName(names, static_cast<size_t>(device));
 }
+
+void RefreshDevices() { CurrentBackend().Refresh(); }
 
 std::string ErrorText(int32_t result) {
   switch (result) {
