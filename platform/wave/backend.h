@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/wave/buffer_queue.h"
 #include "platform/wave/wave.h"
@@ -58,10 +57,5 @@ void SelectBackend(Backend& backend);
 
 // Device names are cut to 31 bytes, at a character boundary.
 std::string ShortDeviceName(const std::string& name);
-
-// The name device `device` is shown by among `names` (every device of its direction, in
-// order): its short name, or, when an earlier device is shown the same, that name after its
-// count ("2- USB Headset"), so that devices choosable by name stay apart.
-std::string ShownDeviceName(const std::vector<std::string>& names, size_t device);
 
 }  // namespace mb::wave

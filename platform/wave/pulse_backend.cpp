@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/wave/backend.h"
 #include "platform/wave/device_table.h"
@@ -24,9 +26,14 @@ namespace {
 // The name device 0 has under PortAudio too, so that a saved choice of it keeps its meaning.
 constexpr const char* kDefaultName = "default";
 
+// A device's description, or its name when the server gives none.
+std::string Described(const char* name, const char* description) {
+  return description != nullptr && *description != '\0' ? description : name;
+}
+
 void AddSink(pa_context*, const pa_sink_info* info, int eol, void* sinks) {
   if (eol != 0 || info == nullptr) return;
-  static_cast<std::vector<ListedDevice>*>(sinks)->push_back({info->name, info->description});
+  static_cast<std::vector<ListedDevice>*>(sinks)->push_back({info->name, Described(info->name, info->description)});
 }
 
 struct Sources {
@@ -38,10 +45,10 @@ void AddSource(pa_context*, const pa_source_info* info, int eol, void* sources) 
   if (eol != 0 || info == nullptr) return;
   auto* s = static_cast<Sources*>(sources);
   if (info->monitor_of_sink == PA_INVALID_INDEX) {
-    s->inputs.push_back({info->name, info->description});
+    s->inputs.push_back({info->name, Described(info->name, info->description)});
     return;
   }
-  const std::string description = info->description;
+  const std::string description = Described(info->name, info->description);
   const std::string mark = "Monitor of ";
   s->monitors.push_back({info->name, description.rfind(mark, 0) == 0 ? description : mark + description});
 }
@@ -50,12 +57,14 @@ class PulseBackend final : public Backend {
  public:
   PulseBackend() {
     std::lock_guard<std::mutex> guard(lock_);
-    Reach();
+    PulseLock lock(connection_);
+    reached_ = Reach();
   }
 
+  // No devices at all while no server ever answered (the layer then says why, SetupError).
   int32_t DeviceCount(Direction direction) override {
     std::lock_guard<std::mutex> guard(lock_);
-    return Table(direction).Count();
+    return reached_ ? Table(direction).Count() : 0;
   }
 
   std::string DeviceName(Direction direction, int32_t device) override {
@@ -66,39 +75,40 @@ class PulseBackend final : public Backend {
   Result Open(Direction direction, int32_t device, BufferQueue& queue,
               std::unique_ptr<Stream>& stream) override {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!Reach()) return kDeviceFailed;
     PulseLock lock(connection_);
+    if (!Reach()) return kDeviceFailed;
     return PulseStream::Open(connection_, direction, Table(direction).Device(device).key, queue, stream);
   }
 
   void Refresh() override {
     std::lock_guard<std::mutex> guard(lock_);
-    if (Reach()) ReadLists();
+    PulseLock lock(connection_);
+    const bool connected = connection_.Connected();
+    if (Reach() && connected) ReadLists();  // a new connection has just read them
   }
 
   void Sleep(int32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
   std::string SetupError() const override {
     std::lock_guard<std::mutex> guard(lock_);
-    return answered_ ? "" : "no PulseAudio or PipeWire server answers";
+    return reached_ ? "" : "no PulseAudio or PipeWire server answers";
   }
 
  private:
   DeviceTable& Table(Direction direction) { return direction == Direction::Capture ? capture_ : playback_; }
 
-  // Caller holds lock_. Connected, connecting anew when the server went away (a new server
-  // has its lists read).
+  // Caller holds lock_ and the main-loop lock. Connected, connecting anew when the server went
+  // away (and then reading the new server's lists).
   bool Reach() {
-    PulseLock lock(connection_);
     if (connection_.Connected()) return true;
-    answered_ = connection_.Connect();
-    if (answered_) ReadLists();
-    return answered_;
+    if (!connection_.Connect()) return false;
+    reached_ = true;
+    ReadLists();
+    return true;
   }
 
-  // Caller holds lock_; takes in the devices the server lists now.
+  // Caller holds lock_ and the main-loop lock; takes in the devices the server lists now.
   void ReadLists() {
-    PulseLock lock(connection_);
     std::vector<ListedDevice> sinks;
     Sources sources;
     pa_context* context = connection_.context();
@@ -111,7 +121,7 @@ class PulseBackend final : public Backend {
 
   mutable std::mutex lock_;
   PulseConnection connection_;
-  bool answered_ = false;
+  bool reached_ = false;  // a server has answered at least once
   DeviceTable capture_{kDefaultName};
   DeviceTable playback_{kDefaultName};
 };

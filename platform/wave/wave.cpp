@@ -1,10 +1,8 @@
 #include "platform/wave/wave.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform/wave/backend.h"
 #include "platform/wave/virtual_backend.h"
@@ -30,7 +28,8 @@ Device* g_open[2] = {nullptr, nullptr};
 Device*& OpenSlot(Direction direction) { return g_open[direction == Direction::Capture ? 0 : 1]; }
 
 // MIMICBOX_AUDIO: "pulse" or "portaudio" forces that back end, "virtual…" is the virtual back
-// end (virtual_backend.h); unset or empty, the sound server's devices when one answers.
+// end (virtual_backend.h); unset or empty, the sound server's devices when one answers. The
+// chosen back end is never destroyed: streams may still close during process exit.
 Backend* Choose(const std::string& setting) {
   if (setting == "portaudio") return &PortAudioBackend();
   if (setting == "pulse") return NewPulseBackend().release();
@@ -61,13 +60,6 @@ void SelectBackend(Backend& backend) {
   g_backend.store(&backend);
 }
 
-std::string ShownDeviceName(const std::vector<std::string>& names, size_t device) {
-  const std::string name = ShortDeviceName(names[device]);
-  const auto same = std::count_if(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(device),
-                                  [&name](const std::string& earlier) { return ShortDeviceName(earlier) == name; });
-  return same == 0 ? name : ShortDeviceName(std::to_string(same + 1) + "- " + name);
-}
-
 std::string ShortDeviceName(const std::string& name) {
   constexpr size_t kMaxBytes = 31;
   if (name.size() <= kMaxBytes) return name;
@@ -80,9 +72,7 @@ int32_t DeviceCount(Direction direction) { return CurrentBackend().DeviceCount(d
 
 std::string DeviceName(Direction direction, int32_t device) {
   if (device < 0 || device >= DeviceCount(direction)) return {};
-  std::vector<std::string> names;
-  for (int32_t i = 0; i <= device; ++i) names.push_back(CurrentBackend().DeviceName(direction, i));
-  return ShownDeviceName(names, static_cast<size_t>(device));
+  return ShortDeviceName(CurrentBackend().DeviceName(direction, device));
 }
 
 void RefreshDevices() { CurrentBackend().Refresh(); }

@@ -31,9 +31,9 @@ constexpr int32_t kSampleRate = 44100;
 // Number of devices of one direction.
 int32_t DeviceCount(Direction direction);
 
-// Name of device `device` (at most 31 bytes, whole UTF-8 characters); empty for an unknown
-// number. Two devices cut to the same name are told apart by a count before the later one's
-// ("2- USB Headset").
+// Name of device `device`: its full name cut to at most 31 bytes on a whole UTF-8 character;
+// empty for an unknown number. Two devices whose names share their first 31 bytes are both
+// listed under the same name (the window's saved choice then finds the last of them).
 std::string DeviceName(Direction direction, int32_t device);
 
 // Reads the sound server's lists again (from a new connection if the server went away). A
