@@ -75,7 +75,6 @@ std::vector<int16_t> Noise(size_t count, uint32_t seed) {
 // Records device `capture` with the engine while `during` runs, from its first block until two
 // blocks after `during` returned.
 void RecordWhile(int32_t capture, const std::function<void()>& during) {
-  Reports::Get().Attach();
   mb_sub_061(capture);
   std::thread recorder(mb_sub_030);
   const auto blocks = [] { return Reports::Get().ProgressOf("MB_SV_Record").size(); };
@@ -102,8 +101,9 @@ TEST(PulseDevices, TheSecondMonitorRecordsExactlyWhatWasPlayedIntoTheSecondSink)
   const int32_t monitor = Numbered(Direction::Capture, "Monitor of Second Speakers");
   ASSERT_GT(sink, 0);
   ASSERT_GT(monitor, 0);
+  Reports::Get().Attach();  // before the samples are set: it starts the engine afresh
   test::TempDir dir;
-  const std::vector<int16_t> other = Noise(10 * kSampleRate, 7);
+  std::vector<int16_t> other = Noise(4 * kSampleRate, 7);
   ASSERT_TRUE(MB_WriteWAV(other.data(), static_cast<int32_t>(other.size()), dir.File("other.wav")));
   const std::vector<int16_t> noise = Noise(2 * kBlockSamples + 1000, 1);
   std::fill_n(FVSamples, 3 * kBlockSamples, int16_t{0});
