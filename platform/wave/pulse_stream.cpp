@@ -13,11 +13,15 @@ constexpr size_t kFrameBytes = 2;  // mono, 16-bit
 
 // The buffering asked of the server (bench/audio/loopback_latency measures what it gives).
 // Playback keeps kPlaybackTarget queued at the server and is asked for more each kPlaybackRequest;
-// capture is sent what entered the server every kCaptureFragment. Less than this ran dry on
-// this two-core machine while the real-time pipeline translated.
-constexpr double kPlaybackTarget = 0.080;
-constexpr double kPlaybackRequest = 0.020;
+// capture is sent what entered the server every kCaptureFragment. Less than this made the
+// server itself run dry on this busy two-core machine.
+constexpr double kPlaybackTarget = 0.200;
+constexpr double kPlaybackRequest = 0.040;
 constexpr double kCaptureFragment = 0.020;
+// Queued sound that starts after silence (the first block, or the next after the queue ran dry)
+// is held back this long, so that a block queued later than the last one (the real-time
+// pipeline's translation time varies) still comes before the queue runs dry.
+constexpr double kStartCushion = 0.100;
 
 uint32_t Bytes(double seconds) { return static_cast<uint32_t>(seconds * kSampleRate) * kFrameBytes; }
 
@@ -169,11 +173,21 @@ void PulseStream::Feed(size_t bytes) {
       pa_stream_cancel_write(stream_);
       return;
     }
-    const size_t moved = queue_.Drain(static_cast<int16_t*>(data), frames);
+    auto* out = static_cast<int16_t*>(data);
+    if (!sounding_ && queue_.QueuedSamples() > 0) {
+      sounding_ = true;
+      cushion_ = static_cast<size_t>(kStartCushion * kSampleRate);
+    }
+    const size_t silent = std::min(cushion_, frames);
+    std::fill_n(out, silent, int16_t{0});
+    cushion_ -= silent;
+    const size_t wanted = frames - silent;
+    const size_t moved = wanted > 0 ? queue_.Drain(out + silent, wanted) : 0;
+    if (moved < wanted) sounding_ = false;  // ran dry: what comes next starts with a cushion again
     if (pa_stream_write(stream_, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
     bytes -= frames * kFrameBytes;
-    clock_.Moved(static_cast<int64_t>(moved), static_cast<int64_t>(frames),
-                 LastMovedSeconds(SteadySeconds() + LatencySeconds(), moved, frames));
+    clock_.Moved(static_cast<int64_t>(moved), static_cast<int64_t>(wanted),
+                 LastMovedSeconds(SteadySeconds() + LatencySeconds(), moved, wanted));
   }
 }
 

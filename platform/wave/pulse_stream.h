@@ -61,6 +61,10 @@ class PulseStream final : public Stream {
   std::atomic<bool> failed_{false};
   std::atomic<bool> capturing_{false};  // capture: between Start and Stop
   StreamClock clock_;
+  // Playback, on the main-loop thread only: queued sound is flowing, and the frames of silence
+  // still to be written before it (see kStartCushion).
+  bool sounding_ = false;
+  size_t cushion_ = 0;
 };
 
 }  // namespace mb::wave
