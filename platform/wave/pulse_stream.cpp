@@ -21,7 +21,7 @@ constexpr double kCaptureFragment = 0.020;
 // Queued sound that starts after silence (the first block, or the next after the queue ran dry)
 // is held back this long, so that a block queued later than the last one (the real-time
 // pipeline's translation time varies) still comes before the queue runs dry.
-constexpr double kStartCushion = 0.100;
+constexpr double kStartCushion = 0.150;
 
 uint32_t Bytes(double seconds) { return static_cast<uint32_t>(seconds * kSampleRate) * kFrameBytes; }
 
