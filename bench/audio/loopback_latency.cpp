@@ -38,8 +38,9 @@ void OnMessage(const char*) {}
 
 double Median(std::vector<double> values) { return client::Percentile(std::move(values), 0.5); }
 
-// One real-time run with the back end in use; prints its figures. False when there were none.
-bool Measure(int32_t quality, const std::string& clicks, const std::string& heard) {
+// One real-time run with the back end in use; prints its figures and returns the delay heard
+// (0 when there was none).
+double Measure(int32_t quality, const std::string& clicks, const std::string& heard) {
   client::BlockTimer timer;
   gBlocks = &timer;
   // The recorder and the clicks through the shell, while the engine runs here.
@@ -76,9 +77,9 @@ bool Measure(int32_t quality, const std::string& clicks, const std::string& hear
                 "clicks); ratio %.3f\n",
                 Median(readings) * 1000, readings.size(), Median(delays) * 1000, delays.size(),
                 Median(readings) / Median(delays));
-    return true;
+    return Median(delays);
   }
-  return false;
+  return 0;
 }
 
 }  // namespace
@@ -125,11 +126,15 @@ int main() {
       mb_sub_003(false);
       std::this_thread::sleep_for(std::chrono::seconds(3));
       mb_sub_004();
-      status = 0;
-      for (const auto& path : paths) {
-        wave::SelectBackend(*path.backend);
-        std::printf("%s:\n", path.name);
-        if (!Measure(quality, clicks, heard)) status = 1;
+      double delays[2] = {};
+      for (size_t i = 0; i < 2; ++i) {
+        wave::SelectBackend(*paths[i].backend);
+        std::printf("%s:\n", paths[i].name);
+        delays[i] = Measure(quality, clicks, heard);
+      }
+      if (delays[0] > 0 && delays[1] > 0) {
+        std::printf("capture to sound heard, sound server's own devices / PortAudio: %.3f\n", delays[0] / delays[1]);
+        status = 0;
       }
     }
   }

@@ -1,6 +1,8 @@
 #include "platform/wave/pulse_connection.h"
 
+#include <pthread.h>
 #include <pulse/pulseaudio.h>
+#include <sched.h>
 
 namespace mb::wave {
 
@@ -11,6 +13,16 @@ void SignalFromCallback(void* connection) { static_cast<PulseConnection*>(connec
 void OnContextState(pa_context*, void* connection) { SignalFromCallback(connection); }
 void OnOperationState(pa_operation*, void* connection) { SignalFromCallback(connection); }
 
+// A main-loop thread that waits behind busy processes lets the server's buffer run dry; where
+// the system allows it (root, or an rtprio limit) it gets a low real-time priority, as
+// PortAudio's ALSA thread does. Its callbacks only copy samples under a short lock.
+void RunInRealTime(pa_threaded_mainloop*, void*) {
+  constexpr int kPriority = 5;
+  sched_param param{};
+  param.sched_priority = kPriority;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
 }  // namespace
 
 PulseConnection::PulseConnection() {
@@ -20,6 +32,7 @@ PulseConnection::PulseConnection() {
     pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
   }
+  if (loop_ != nullptr) pa_threaded_mainloop_once_unlocked(loop_, &RunInRealTime, nullptr);
 }
 
 PulseConnection::~PulseConnection() {
