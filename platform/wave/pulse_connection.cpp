@@ -10,18 +10,22 @@ namespace {
 
 void SignalFromCallback(void* connection) { static_cast<PulseConnection*>(connection)->Signal(); }
 
-void OnContextState(pa_context*, void* connection) { SignalFromCallback(connection); }
-void OnOperationState(pa_operation*, void* connection) { SignalFromCallback(connection); }
-
 // A main-loop thread that waits behind busy processes lets the server's buffer run dry; where
 // the system allows it (root, or an rtprio limit) it gets a low real-time priority, as
-// PortAudio's ALSA thread does. Its callbacks only copy samples under a short lock.
-void RunInRealTime(pa_threaded_mainloop*, void*) {
+// PortAudio's ALSA thread does. Its callbacks only copy samples under a short lock. Called on
+// that thread: the context's first state change is the earliest callback there.
+void RunInRealTime() {
   constexpr int kPriority = 5;
   sched_param param{};
   param.sched_priority = kPriority;
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
+
+void OnContextState(pa_context*, void* connection) {
+  RunInRealTime();
+  SignalFromCallback(connection);
+}
+void OnOperationState(pa_operation*, void* connection) { SignalFromCallback(connection); }
 
 }  // namespace
 
@@ -32,7 +36,6 @@ PulseConnection::PulseConnection() {
     pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
   }
-  if (loop_ != nullptr) pa_threaded_mainloop_once_unlocked(loop_, &RunInRealTime, nullptr);
 }
 
 PulseConnection::~PulseConnection() {
