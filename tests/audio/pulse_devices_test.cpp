@@ -62,16 +62,6 @@ int32_t Numbered(Direction direction, const std::string& name) {
   return at == names.end() ? -1 : static_cast<int32_t>(at - names.begin());
 }
 
-// Noise without a zero sample, so that where it starts in a recording is plain.
-std::vector<int16_t> Noise(size_t count, uint32_t seed) {
-  std::vector<int16_t> noise(count);
-  for (int16_t& s : noise) {
-    seed = seed * 1664525u + 1013904223u;
-    s = static_cast<int16_t>(static_cast<int32_t>(seed >> 20) - 2048) | 1;
-  }
-  return noise;
-}
-
 // Records device `capture` with the engine while `during` runs, from its first block until two
 // blocks after `during` returned.
 void RecordWhile(int32_t capture, const std::function<void()>& during) {
@@ -103,9 +93,9 @@ TEST(PulseDevices, TheSecondMonitorRecordsExactlyWhatWasPlayedIntoTheSecondSink)
   ASSERT_GT(monitor, 0);
   Reports::Get().Attach();  // before the samples are set: it starts the engine afresh
   test::TempDir dir;
-  std::vector<int16_t> other = Noise(4 * kSampleRate, 7);
+  std::vector<int16_t> other = test::Noise(4 * kSampleRate, 7);
   ASSERT_TRUE(MB_WriteWAV(other.data(), static_cast<int32_t>(other.size()), dir.File("other.wav")));
-  const std::vector<int16_t> noise = Noise(2 * kBlockSamples + 1000, 1);
+  const std::vector<int16_t> noise = test::Noise(2 * kBlockSamples + 1000, 1);
   std::fill_n(FVSamples, 3 * kBlockSamples, int16_t{0});
   std::copy(noise.begin(), noise.end(), FVSamples);
   FVSampleCount = 3 * kBlockSamples;

@@ -17,16 +17,6 @@ namespace {
 using mb::test::TempDir;
 using mb::test::ToolRun;
 
-// Noise without a zero sample, so that where it starts in a recording is plain.
-std::vector<int16_t> Noise(size_t count, uint32_t seed) {
-  std::vector<int16_t> noise(count);
-  for (int16_t& s : noise) {
-    seed = seed * 1664525u + 1013904223u;
-    s = static_cast<int16_t>(static_cast<int32_t>(seed >> 20) - 2048) | 1;
-  }
-  return noise;
-}
-
 TEST(ServerDevices, ListedByDescriptionAndReachedByNumber) {
   TempDir dir;
   const ToolRun list = mb::test::RunTool(MIMICBOX_PATH " devices", dir);
@@ -45,7 +35,7 @@ TEST(ServerDevices, ListedByDescriptionAndReachedByNumber) {
   // Noise played by number into the second sink is recorded by number from its monitor, sample
   // for sample, while other noise goes into the first sink (where a number off by one would
   // take either program).
-  const std::vector<int16_t> noise = Noise(44100, 1), other = Noise(4 * 44100, 7);
+  const std::vector<int16_t> noise = mb::test::Noise(44100, 1), other = mb::test::Noise(4 * 44100, 7);
   std::string error;
   ASSERT_TRUE(mb::wave::WriteWavFile(dir.File("noise.wav"), noise));
   ASSERT_TRUE(mb::wave::WriteWavFile(dir.File("other.wav"), other));
