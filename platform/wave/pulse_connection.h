@@ -1,8 +1,9 @@
 // One connection to a sound server that speaks PulseAudio's protocol (PulseAudio itself, or
 // PipeWire through pipewire-pulse), through libpulse's threaded main loop.
 //
-// Threads: libpulse's main-loop thread (started by the constructor, ended by the destructor)
-// runs every callback of the context and of its streams, holding the main-loop lock. Any other
+// Threads: libpulse's main-loop thread (started by the constructor, ended by the destructor;
+// at a low real-time priority where the system allows it) runs every callback of the context
+// and of its streams, holding the main-loop lock. Any other
 // thread calls libpulse only while it holds a PulseLock, and waits for a callback's news with
 // WaitUntil, which lets go of the lock while it sleeps. Callbacks never wait: they change their
 // state and call Signal. Never take a PulseLock inside a callback.
