@@ -2,13 +2,14 @@
 // PulseAudio daemon (the loopback tests' pulse-server.sh) with the sinks of
 // tests/cli/click_loopback.h. The engine runs in this process on a full database, capturing
 // rt_in's monitor and playing into rt_out; clicks played into both are recorded from rt_out's
-// monitor. Printed side by side:
+// monitor. Measured twice in the same run, on the sound server's own devices (the native back
+// end) and on PortAudio through ALSA's pulse plugin. Printed side by side for each:
 //   device clocks   the capture-to-sound latency as mimicbox's status line and --stats compute
 //                   it (client/realtime_readout.h), median of readings every 100 ms
 //   heard           the delay from each click to its translation in the recording (median)
 // and the block processing time (p50 / p99 of the block's 371.5 ms) and the late blocks.
 // Database: $TMPDIR/mimicbox-bench.mbtv when the synthesis benchmark has cached one, else a
-// synthetic full database. Quality: MB_BENCH_QUALITY (default 30). Runs for about 20 s.
+// synthetic full database. Quality: MB_BENCH_QUALITY (default 30). Runs for about 40 s.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "client/realtime_readout.h"
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "platform/wave/backend.h"
 #include "tests/cli/click_loopback.h"
 #include "tests/synthesis/synthetic_voice.h"
 
@@ -28,12 +30,57 @@ namespace {
 
 using namespace mb;
 
-client::BlockTimer gBlocks;
+// The timer of the run under way; replaced only between runs, while no engine thread reports.
+client::BlockTimer* gBlocks = nullptr;
 
-void OnProgress(int32_t done, int32_t total, const char* tag) { gBlocks.Report(done, total, tag, client::SteadyNow()); }
+void OnProgress(int32_t done, int32_t total, const char* tag) { gBlocks->Report(done, total, tag, client::SteadyNow()); }
 void OnMessage(const char*) {}
 
 double Median(std::vector<double> values) { return client::Percentile(std::move(values), 0.5); }
+
+// One real-time run with the back end in use; prints its figures and returns the delay heard
+// (0 when there was none).
+double Measure(int32_t quality, const std::string& clicks, const std::string& heard) {
+  client::BlockTimer timer;
+  gBlocks = &timer;
+  // The recorder and the clicks through the shell, while the engine runs here.
+  std::thread outside([&] {
+    std::system(("sh -c '" + test::ClickLoopCommand("sleep 16", clicks, heard, 3) + "'").c_str());
+  });
+  mb_sub_003(false);
+  std::vector<double> readings;
+  int64_t late = 0;
+  for (int i = 0; i < 160; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (const auto latency = client::CurrentCaptureToSoundSeconds()) readings.push_back(*latency);
+    const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
+    if (playback.valid) late = playback.gaps;
+  }
+  mb_sub_004();
+  outside.join();
+
+  std::vector<int16_t> recording;
+  std::string error;
+  const std::vector<double> delays =
+      wave::ReadWavFile(heard, recording, error) ? test::ClickDelays(recording) : std::vector<double>{};
+  const client::BlockTimer::Summary blocks = timer.Summarise();
+  const double block = kBlockSamples * 1000.0 / kSampleRate;
+  std::printf("block processing at quality %d, %d records, %lld blocks: p50 %.1f ms (%.2f of a block), "
+              "p99 %.1f ms (%.2f of a block); late blocks %lld\n",
+              quality, TVSpectraCount, static_cast<long long>(blocks.blocks), blocks.p50 * 1000,
+              blocks.p50 * 1000 / block, blocks.p99 * 1000, blocks.p99 * 1000 / block, static_cast<long long>(late));
+  if (readings.empty() || delays.empty()) {
+    std::fprintf(stderr, "no latency: %zu clock readings, %zu clicks heard back %s\n", readings.size(),
+                 delays.size(), error.c_str());
+  } else {
+    std::printf("capture to sound: device clocks %.0f ms (median of %zu readings), heard %.0f ms (median of %zu "
+                "clicks); ratio %.3f\n",
+                Median(readings) * 1000, readings.size(), Median(delays) * 1000, delays.size(),
+                Median(readings) / Median(delays));
+    return Median(delays);
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -65,40 +112,28 @@ int main() {
       const int32_t quality = q != nullptr ? std::atoi(q) : 30;
       mb_sub_010(quality);
 
-      // The recorder and the clicks through the shell, while the engine runs here.
-      std::thread outside([&] {
-        std::system(("sh -c '" + test::ClickLoopCommand("sleep 16", clicks, heard, 3) + "'").c_str());
-      });
+      // Back ends are never destroyed (streams may close during exit), as in the wave layer.
+      const struct {
+        const char* name;
+        wave::Backend* backend;
+      } paths[] = {{"sound server's own devices", wave::NewPulseBackend().release()},
+                   {"PortAudio through ALSA's pulse plugin", &wave::PortAudioBackend()}};
+      // A first block after the database was loaded takes longer (its pages are touched for the
+      // first time), and a run keeps whatever delay its first block had: a run that is not
+      // measured goes first, so that both measured runs start alike.
+      client::BlockTimer warmUp;
+      gBlocks = &warmUp;
       mb_sub_003(false);
-      std::vector<double> readings;
-      int64_t late = 0;
-      for (int i = 0; i < 160; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (const auto latency = client::CurrentCaptureToSoundSeconds()) readings.push_back(*latency);
-        const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
-        if (playback.valid) late = playback.gaps;
-      }
+      std::this_thread::sleep_for(std::chrono::seconds(3));
       mb_sub_004();
-      outside.join();
-
-      std::vector<int16_t> recording;
-      std::string error;
-      const std::vector<double> delays =
-          wave::ReadWavFile(heard, recording, error) ? test::ClickDelays(recording) : std::vector<double>{};
-      const client::BlockTimer::Summary blocks = gBlocks.Summarise();
-      const double block = kBlockSamples * 1000.0 / kSampleRate;
-      std::printf("block processing at quality %d, %d records, %lld blocks: p50 %.1f ms (%.2f of a block), "
-                  "p99 %.1f ms (%.2f of a block); late blocks %lld\n",
-                  quality, TVSpectraCount, static_cast<long long>(blocks.blocks), blocks.p50 * 1000,
-                  blocks.p50 * 1000 / block, blocks.p99 * 1000, blocks.p99 * 1000 / block, static_cast<long long>(late));
-      if (readings.empty() || delays.empty()) {
-        std::fprintf(stderr, "no latency: %zu clock readings, %zu clicks heard back %s\n", readings.size(),
-                     delays.size(), error.c_str());
-      } else {
-        std::printf("capture to sound: device clocks %.0f ms (median of %zu readings), heard %.0f ms (median of %zu "
-                    "clicks); ratio %.3f\n",
-                    Median(readings) * 1000, readings.size(), Median(delays) * 1000, delays.size(),
-                    Median(readings) / Median(delays));
+      double delays[2] = {};
+      for (size_t i = 0; i < 2; ++i) {
+        wave::SelectBackend(*paths[i].backend);
+        std::printf("%s:\n", paths[i].name);
+        delays[i] = Measure(quality, clicks, heard);
+      }
+      if (delays[0] > 0 && delays[1] > 0) {
+        std::printf("capture to sound heard, sound server's own devices / PortAudio: %.3f\n", delays[0] / delays[1]);
         status = 0;
       }
     }

@@ -37,17 +37,25 @@ class Backend {
                       std::unique_ptr<Stream>& stream) = 0;
   virtual void Sleep(int32_t ms) = 0;
   virtual std::string SetupError() const { return {}; }
+  // Reads the device lists again, where the back end can (see RefreshDevices in wave.h).
+  virtual void Refresh() {}
 };
 
-// The PortAudio back end (portaudio_backend.cpp); initialises PortAudio on first use.
+// The PortAudio back end (portaudio_backend.cpp); initialises PortAudio on first use. Its
+// lists are read once.
 Backend& PortAudioBackend();
 
-// The back end in use; chosen from MIMICBOX_AUDIO at the first call.
+// A back end on the sound server's own devices (pulse_backend.cpp). It connects at once,
+// waiting briefly and starting no server; SetupError is empty when a server answered.
+std::unique_ptr<Backend> NewPulseBackend();
+
+// The back end in use; chosen at the first call: MIMICBOX_AUDIO's choice, else the sound
+// server's devices when a server answers, else PortAudio.
 Backend& CurrentBackend();
 // Replaces the back end in use (no device may be open). The back end must outlive the process.
 void SelectBackend(Backend& backend);
 
-// Device names are cut to this many bytes, at a character boundary.
+// Device names are cut to 31 bytes, at a character boundary.
 std::string ShortDeviceName(const std::string& name);
 
 }  // namespace mb::wave

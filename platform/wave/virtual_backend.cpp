@@ -264,7 +264,7 @@ bool ParseSetting(const std::string& fields, Config& config, std::string& playba
 }  // namespace
 
 Backend* VirtualBackendFromSetting(const std::string& setting) {
-  if (setting.empty() || setting == "portaudio") return nullptr;
+  if (setting.empty() || setting == "portaudio" || setting == "pulse") return nullptr;
   Config config;
   std::string playbackFile;
   std::string error;
@@ -272,7 +272,7 @@ Backend* VirtualBackendFromSetting(const std::string& setting) {
   bool ok = setting.compare(0, prefix.size(), prefix) == 0 &&
             (setting.size() == prefix.size() || setting[prefix.size()] == ':');
   if (!ok) {
-    error = "expected 'portaudio' or 'virtual:…'";
+    error = "expected 'pulse', 'portaudio' or 'virtual:…'";
   } else {
     const std::string fields = setting.size() > prefix.size() ? setting.substr(prefix.size() + 1) : "";
     ok = ParseSetting(fields, config, playbackFile, error);

@@ -70,7 +70,8 @@ void Vanish(Direction direction);
 }  // namespace mb::wave::virtual_audio
 
 namespace mb::wave {
-// For wave.cpp: the back end a MIMICBOX_AUDIO setting asks for; null for "portaudio" and "".
+// For wave.cpp: the back end a MIMICBOX_AUDIO setting asks for; null for "", "pulse" and
+// "portaudio", which name other back ends.
 // A setting that cannot be used yields a back end without devices that says why (SetupError).
 Backend* VirtualBackendFromSetting(const std::string& setting);
 }  // namespace mb::wave

@@ -27,12 +27,21 @@ Device* g_open[2] = {nullptr, nullptr};
 
 Device*& OpenSlot(Direction direction) { return g_open[direction == Direction::Capture ? 0 : 1]; }
 
-// The setting for headless use: absent or "portaudio" is the machine's devices,
-// "virtual:…" the virtual back end (virtual_backend.h).
+// MIMICBOX_AUDIO: "pulse" or "portaudio" forces that back end, "virtual…" is the virtual back
+// end (virtual_backend.h); unset or empty, the sound server's devices when one answers. The
+// chosen back end is never destroyed: streams may still close during process exit.
+Backend* Choose(const std::string& setting) {
+  if (setting == "portaudio") return &PortAudioBackend();
+  if (setting == "pulse") return NewPulseBackend().release();
+  if (!setting.empty()) return VirtualBackendFromSetting(setting);
+  std::unique_ptr<Backend> server = NewPulseBackend();
+  if (server->SetupError().empty()) return server.release();
+  return &PortAudioBackend();
+}
+
 void ChooseFromEnvironment() {
   const char* setting = std::getenv("MIMICBOX_AUDIO");
-  Backend* chosen = setting == nullptr ? nullptr : VirtualBackendFromSetting(setting);
-  if (chosen == nullptr) chosen = &PortAudioBackend();
+  Backend* chosen = Choose(setting == nullptr ? "" : setting);
   Backend* none = nullptr;
   g_backend.compare_exchange_strong(none, chosen);  // a test's selection wins
 }
@@ -65,6 +74,8 @@ std::string DeviceName(Direction direction, int32_t device) {
   if (device < 0 || device >= DeviceCount(direction)) return {};
   return ShortDeviceName(CurrentBackend().DeviceName(direction, device));
 }
+
+void RefreshDevices() { CurrentBackend().Refresh(); }
 
 std::string ErrorText(int32_t result) {
   switch (result) {

@@ -5,11 +5,17 @@
 // signed 16-bit. A device is opened without completion notification; the caller finds
 // filled capture buffers and played playback buffers by polling each header's done flag.
 //
-// Threads: one thread uses an open device at a time; the layer's own thread (or the sound
-// server's) fills and drains the queued buffers. The layer sets `done` with release order
-// after it has finished with a buffer, so a caller that sees `done` (acquire) may read or
-// reuse the buffer. The back end is chosen at the first call: PortAudio, or the virtual back
-// end when MIMICBOX_AUDIO says so or a test selects it (virtual_backend.h).
+// Back ends, chosen at the first call: the sound server's own devices (PulseAudio, or PipeWire
+// through pipewire-pulse) when a server answers; otherwise PortAudio (plain ALSA, JACK); or
+// the one MIMICBOX_AUDIO names ("pulse", "portaudio", "virtual:…"); or the virtual back end a
+// test selects (virtual_backend.h).
+//
+// Threads: one thread uses an open device at a time; the back end's own thread (PortAudio's
+// callback thread, libpulse's main-loop thread, or a virtual device's clock) fills and drains
+// the queued buffers, under the device queue's short lock, never waiting for the caller. It
+// sets `done` with release order after it has finished with a buffer, so a caller that sees
+// `done` (acquire) may read or reuse the buffer. Close returns once that thread no longer
+// touches the device's buffers. The lists and Open may be used from any thread.
 #pragma once
 
 #include <atomic>
@@ -25,8 +31,15 @@ constexpr int32_t kSampleRate = 44100;
 // Number of devices of one direction.
 int32_t DeviceCount(Direction direction);
 
-// Name of device `device` (at most 31 characters); empty for an unknown number.
+// Name of device `device`: its full name cut to at most 31 bytes on a whole UTF-8 character;
+// empty for an unknown number. Two devices whose names share their first 31 bytes are both
+// listed under the same name (the window's saved choice then finds the last of them).
 std::string DeviceName(Direction direction, int32_t device);
+
+// Reads the sound server's lists again (from a new connection if the server went away). A
+// device keeps its number: one that went away stays listed and no longer opens, a new one is
+// appended. PortAudio's lists are read once, at the first call.
+void RefreshDevices();
 
 // Result codes of the device operations; kOk is 0, anything else an error.
 enum Result : int32_t {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# A private PulseAudio daemon without hardware for the loopback tests: one null sink at
-# 44100 Hz mono, its monitor as the default source, clients admitted through a socket in DIR.
+# A private PulseAudio daemon without hardware for the loopback tests: two null sinks at
+# 44100 Hz mono with descriptions ("Loop Speakers", the default, whose monitor is the default
+# source; "Second Speakers") and a silent source ("Desk Microphone"), clients admitted through
+# a socket in DIR.
 #   pulse-server.sh start DIR   start it (clients use PULSE_SERVER=unix:DIR/native)
 #   pulse-server.sh stop DIR    stop it and remove DIR
 #   pulse-server.sh kill DIR    kill it at once, as a crash would, leaving DIR
@@ -20,7 +22,9 @@ start)
   chmod 700 "$dir"
   # norewinds=1: otherwise the start of a sound played on an idle sink never reaches the monitor.
   cat > "$dir/server.pa" <<PA
-load-module module-null-sink sink_name=loop rate=44100 channels=1 norewinds=1
+load-module module-null-sink sink_name=loop rate=44100 channels=1 norewinds=1 sink_properties="device.description='Loop Speakers'"
+load-module module-null-sink sink_name=second rate=44100 channels=1 norewinds=1 sink_properties="device.description='Second Speakers'"
+load-module module-null-source source_name=mic rate=44100 channels=1 description="Desk Microphone"
 load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
 set-default-sink loop
 set-default-source loop.monitor

@@ -194,7 +194,7 @@ TEST(VirtualDevices, TheEnvironmentSettingReadsCaptureAndWritesPlaybackFiles) {
 
 TEST(VirtualDevices, AnUnusableSettingLeavesNoDevicesAndAReason) {
   const std::vector<std::string> settings = {"virtual:capture=/no/such.wav", "virtual:pace=sometimes",
-                                             "virtual:speed=0", "virtual:volume=3", "pulse"};
+                                             "virtual:speed=0", "virtual:volume=3", "pulseaudio"};
   for (const std::string& setting : settings) {
     Backend* backend = VirtualBackendFromSetting(setting);
     ASSERT_NE(backend, nullptr) << setting;
@@ -202,8 +202,7 @@ TEST(VirtualDevices, AnUnusableSettingLeavesNoDevicesAndAReason) {
     EXPECT_EQ(backend->DeviceCount(Direction::Playback), 0) << setting;
     EXPECT_NE(backend->SetupError(), "") << setting;
   }
-  EXPECT_EQ(VirtualBackendFromSetting("portaudio"), nullptr);
-  EXPECT_EQ(VirtualBackendFromSetting(""), nullptr);
+  for (const char* other : {"portaudio", "pulse", ""}) EXPECT_EQ(VirtualBackendFromSetting(other), nullptr) << other;
   EXPECT_EQ(VirtualBackendFromSetting("virtual")->SetupError(), "");
 }
 

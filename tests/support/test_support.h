@@ -55,4 +55,14 @@ void AppendRaw(std::vector<uint8_t>& bytes, const T& value) {
   bytes.insert(bytes.end(), p, p + sizeof(T));
 }
 
+// Noise from `seed` without a zero sample, so that where it starts in a recording is plain.
+inline std::vector<int16_t> Noise(size_t count, uint32_t seed) {
+  std::vector<int16_t> noise(count);
+  for (int16_t& s : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    s = static_cast<int16_t>(static_cast<int32_t>(seed >> 20) - 2048) | 1;
+  }
+  return noise;
+}
+
 }  // namespace mb::test
