@@ -52,15 +52,30 @@ bool ReadMono(SNDFILE* file, const SF_INFO& info, sf_count_t maxFrames, std::vec
   return sf_error(file) == SF_ERR_NO_ERROR;
 }
 
+// Fed in pieces: given the whole signal at once, soxr grows its buffers to the whole signal
+// (memory, and under a sanitizer's allocator, copying that grows with the square of the length).
+// The result is the same to the bit.
 bool Resample(const std::vector<float>& in, double inRate, std::vector<float>& out) {
-  out.resize(static_cast<size_t>(std::ceil(in.size() * kEngineRate / inRate)) + 16);
-  size_t done = 0;
+  constexpr size_t kPiece = 65536;
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-  const soxr_error_t failed = soxr_oneshot(inRate, kEngineRate, 1, in.data(), in.size(), nullptr,
-                                           out.data(), out.size(), &done, &io, &quality, nullptr);
-  out.resize(done);
-  return failed == nullptr;
+  soxr_error_t error = nullptr;
+  std::unique_ptr<soxr, decltype(&soxr_delete)> resampler(
+      soxr_create(inRate, kEngineRate, 1, &error, &io, &quality, nullptr), soxr_delete);
+  if (error != nullptr) return false;
+  out.clear();
+  out.reserve(static_cast<size_t>(std::ceil(in.size() * kEngineRate / inRate)) + 16);
+  std::vector<float> piece(2 * kPiece * static_cast<size_t>(std::ceil(kEngineRate / inRate)) + 64);
+  for (size_t position = 0;;) {
+    const bool flushing = position == in.size();  // no more input: soxr gives out what it holds
+    size_t taken = 0, given = 0;
+    error = soxr_process(resampler.get(), flushing ? nullptr : in.data() + position,
+                         std::min(kPiece, in.size() - position), &taken, piece.data(), piece.size(), &given);
+    if (error != nullptr) return false;
+    position += taken;
+    out.insert(out.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(given));
+    if (flushing && given == 0) return true;
+  }
 }
 
 // Why `path` cannot be read at all, in the system's words, before the decoder is asked; empty

@@ -40,7 +40,8 @@ complete_words() {
 }
 expect() {
   local want=$1; shift
-  complete_words "$@" | grep -qx -- "$want" || { echo "completing '$*' does not offer $want" >&2; failed=1; }
+  # grep reads everything (no -q): an early exit would fail the writer with SIGPIPE under pipefail.
+  complete_words "$@" | grep -x -- "$want" >/dev/null || { echo "completing '$*' does not offer $want" >&2; failed=1; }
 }
 for command in $commands; do expect "$command" mimicbox "${command:0:2}"; done
 expect translate mimicbox help tr

@@ -9,7 +9,7 @@ soname=$(readelf -d "$wave" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ -n "$soname" ] || { echo "$wave has no SONAME"; exit 1; }
 status=0
 for binary in "$engine" "$@"; do
-  if ! readelf -d "$binary" | grep -q "(NEEDED).*\[$soname\]"; then
+  if ! readelf -d "$binary" | grep "(NEEDED).*\[$soname\]" >/dev/null; then
     echo "$binary does not link $soname"; status=1
   fi
 done
