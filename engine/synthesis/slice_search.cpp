@@ -111,12 +111,8 @@ void WalkCandidates(const SearchRequest& request, const SliceCandidates& candida
   }
 }
 
-}  // namespace
-std::atomic<long> gDistanceCalls{0}, gWalkVisits{0};
-namespace {
 uint32_t Distance(const SearchRequest& request, bool standard, const DistanceKernel& kernel,
                   int32_t row, uint32_t threshold) {
-  gDistanceCalls.fetch_add(1, std::memory_order_relaxed);
   const uint16_t* target = TVSpectra[row].bands;
   return standard ? kernel.distance(request.source, target, threshold)
                   : MB_ShiftedDistance(request.source, target, request.bandCount,
@@ -207,7 +203,6 @@ SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
     return threshold;
   };
   WalkCandidates(request, candidates, limit, [&](int32_t row, uint32_t bound) {
-    gWalkVisits.fetch_add(1, std::memory_order_relaxed);
     if (size == kLookahead) measureOldest();
     const char* record = reinterpret_cast<const char*>(TVSpectra[row].bands);
     for (int32_t line = 0; line < kSurvivorLines; ++line) Prefetch(record + 64 * line);

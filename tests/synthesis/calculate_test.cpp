@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -252,17 +253,26 @@ TEST_F(Calculate, StopEndsAfterTheRecordInHandAndStillNormalises) {
   EXPECT_TRUE(peak == 32000 || peak < 32000 * 2 / 3 + 1) << peak;
 }
 
+// A NaN is no gain in range either: it would make the weighted bands undefined.
 TEST_F(Calculate, GainsOutOfRangeAreRepairedInPlace) {
   test::FillSyntheticDatabase(300, 8);
-  const double gains[8] = {10.0, 0.0, 9.99, 0.01, 2, 0.009, 9.991, 1.5};
-  mb_sub_076(gains);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double gains[8];
+    double repaired[8];
+  } cases[] = {
+      {{10.0, 0.0, 9.99, 0.01, 2, 0.009, 9.991, 1.5}, {1.0, 1.0, 9.99, 0.01, 2, 1.0, 1.0, 1.5}},
+      {{nan, 2, -nan, 0.5, 1, 1, 1, nan}, {1.0, 2, 1.0, 0.5, 1, 1, 1, 1.0}},
+  };
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(1, 8);
   const std::vector<int16_t> source = test::SyntheticWaveform(2048, 8);
-  std::vector<int16_t> output(kOutputLimit);
-  int32_t length;
-  MB_FV_Calculate(source.data(), 2048, records.data(), 1, output.data(), length);
-  const double repaired[8] = {1.0, 1.0, 9.99, 0.01, 2, 1.0, 1.0, 1.5};
-  EXPECT_TRUE(std::equal(EQGains, EQGains + 8, repaired));
+  for (const auto& c : cases) {
+    mb_sub_076(c.gains);
+    std::vector<int16_t> output(kOutputLimit);
+    int32_t length;
+    MB_FV_Calculate(source.data(), 2048, records.data(), 1, output.data(), length);
+    EXPECT_TRUE(std::equal(EQGains, EQGains + 8, c.repaired));
+  }
 }
 
 TEST(Equaliser, WeightingCoversSevenBinRangesAndTheBandsAbove) {
