@@ -1,11 +1,20 @@
 // The whole target-voice database build (mb_sub_093 + mb_sub_046) of a 580-second speech-like
 // voice, the same build through the literal reference kernels, and the load (mb_sub_002,
-// including the low-pass) of the stored database. Reports the peak resident size.
+// including the low-pass) of the stored database: warm in this process, and in a fresh process
+// (a child per run, its buffers untouched) against the floor of reading the same parts from
+// the page cache. Reports the peak resident size.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -131,9 +140,18 @@ BENCHMARK(BM_DatabaseBuildReference)
     ->UseRealTime()
     ->Iterations(1);
 
+// Builds and stores the database once; false if that failed.
+bool StoredDatabase() {
+  static const bool stored = [] {
+    const std::u16string base = test::U16(Voice().database);
+    return ReadVoice() && mb_sub_046(true, true) && mb_sub_020(base.c_str(), u"");
+  }();
+  return stored;
+}
+
 void BM_DatabaseLoad(benchmark::State& state) {
   const std::u16string base = test::U16(Voice().database);
-  if (!ReadVoice() || !mb_sub_046(true, true) || !mb_sub_020(base.c_str(), u"")) {
+  if (!StoredDatabase()) {
     state.SkipWithError("could not make the database");
     return;
   }
@@ -152,9 +170,76 @@ BENCHMARK(BM_DatabaseLoad)
     ->UseRealTime()
     ->Iterations(3);
 
+constexpr char kLoadChild[] = "--load-child";
+
+// In the child: loads the database at `base` into a fresh engine and prints the milliseconds
+// mb_sub_002 took.
+int LoadInThisProcess(const char* base) {
+  mb_sub_001(IgnoreMessage, IgnoreProgress);
+  const auto start = std::chrono::steady_clock::now();
+  const bool loaded = mb_sub_002(test::U16(base).c_str(), u"");
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  std::printf("%.3f\n", took.count());
+  return loaded ? 0 : 1;
+}
+
+// Runs this program as a load child; its figure in seconds, or a negative value on failure.
+double LoadInFreshProcess() {
+  const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " +
+                              kLoadChild + " '" + Voice().database + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  double millis = -1;
+  if (std::fscanf(child, "%lf", &millis) != 1) millis = -1;
+  return pclose(child) == 0 ? millis / 1e3 : -1;
+}
+
+void BM_DatabaseLoadFreshProcess(benchmark::State& state) {
+  if (!StoredDatabase() || LoadInFreshProcess() < 0) {  // the first also fills the page cache
+    state.SkipWithError("could not make or load the database");
+    return;
+  }
+  for (auto _ : state) {
+    const double seconds = LoadInFreshProcess();
+    if (seconds < 0) state.SkipWithError("load failed");
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_DatabaseLoadFreshProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// The floor: the same four parts read from the page cache into one reused buffer.
+void BM_DatabasePartsFromPageCache(benchmark::State& state) {
+  if (!StoredDatabase()) {
+    state.SkipWithError("could not make the database");
+    return;
+  }
+  constexpr size_t kBuffer = size_t{4} << 20;
+  const auto buffer = std::make_unique<char[]>(kBuffer);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t k = 0; k < 4; ++k) {
+      const int fd = open((Voice().database + "." + std::to_string(k)).c_str(), O_RDONLY);
+      while (fd >= 0 && read(fd, buffer.get(), kBuffer) > 0) {
+      }
+      if (fd >= 0) close(fd);
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_DatabasePartsFromPageCache)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 }  // namespace
 }  // namespace mb
 
 int main(int argc, char** argv) {
-  return mb::bench::RunWithRatios(argc, argv, {{"BM_DatabaseBuildReference", "BM_DatabaseBuild"}});
+  if (argc == 3 && std::strcmp(argv[1], mb::kLoadChild) == 0) return mb::LoadInThisProcess(argv[2]);
+  return mb::bench::RunWithRatios(argc, argv,
+                                  {{"BM_DatabaseBuildReference", "BM_DatabaseBuild"},
+                                   {"BM_DatabaseLoadFreshProcess", "BM_DatabasePartsFromPageCache"}});
 }
