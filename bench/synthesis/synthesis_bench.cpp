@@ -212,16 +212,14 @@ void BM_Search_ScalarOracle(benchmark::State& state) {
 
 void BM_Translate116s(benchmark::State& state) {
   const int32_t quality = static_cast<int32_t>(state.range(0));
-  double total = 0;
   for (auto _ : state) {
     std::copy(gSource.begin(), gSource.end(), SVSamples);
     SVSampleCount = static_cast<int32_t>(gSource.size());
     mb_sub_010(quality);
-    const auto start = Clock::now();
+    Timing timing("translate 116 s, quality " + std::to_string(quality));
     mb_sub_011();
-    total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    timing.Count();
   }
-  gMillis["translate 116 s, quality " + std::to_string(quality)] = total / state.iterations();
   state.counters["seconds_of_source"] = gSource.size() / 44100.0;
 }
 
