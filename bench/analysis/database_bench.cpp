@@ -1,5 +1,6 @@
 // The whole target-voice database build (mb_sub_093 + mb_sub_046) of a 580-second speech-like
-// voice, the same build through the literal reference kernels, and the load (mb_sub_002,
+// voice, the same build through the literal reference kernels and with FFTW doing the frame
+// transforms (the peer the build is judged against), and the load (mb_sub_002,
 // including the low-pass) of the stored database: warm in this process, and in a fresh process
 // (a child per run, its buffers untouched) against the floor of reading the same parts from
 // the page cache. Reports the peak resident size.
@@ -20,9 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/analysis/fftw_peer.h"
 #include "bench/support/ratio_main.h"
 #include "engine/analysis/level.h"
 #include "engine/core/engine_state.h"
+#include "engine/dsp/high_pass.h"
+#include "engine/dsp/low_pass.h"
 #include "engine/files/wav_file.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/analysis/oracle/frame_oracle.h"
@@ -75,15 +79,11 @@ long PeakResidentKiB() {
   return usage.ru_maxrss;
 }
 
-// mb_sub_046's steps with the literal kernels: high-pass, levelling, shaping, eight workers
-// over the slices with the same claims, low-pass.
-void ReferenceBuild() {
+// The build's record loop: eight threads over the slices with the same claims as the engine's
+// workers, each record's two frames made by `frameBands(worker, frame, room, record, half)`.
+template <typename FrameBands>
+void CutRecords(FrameBands frameBands) {
   const int32_t n = TVSampleCount;
-  std::vector<int16_t> scratch(n);
-  oracle::HighPass(TVSamples, n, scratch.data(), 50);
-  std::copy(scratch.begin(), scratch.end(), TVSamples);
-  MB_NormaliseLevel(TVSamples, n, 1024);
-  MB_TV_Shape(true, true);
   std::atomic<int32_t> next{0};
   std::mutex lock;
   std::vector<std::thread> workers;
@@ -92,7 +92,6 @@ void ReferenceBuild() {
       const int32_t B = static_cast<int32_t>((k * 0.125) * n);
       const int32_t L = n / 8;
       const int16_t* s = TVSamples + B;
-      auto work = std::make_unique<oracle::FrameWork>();
       for (int32_t p = 0; p <= L - 512 && B + p + 2560 < 25'600'000; p += 96) {
         int32_t r;
         {
@@ -101,19 +100,53 @@ void ReferenceBuild() {
           if (r >= 266'666) break;
           next.store(r + 1);
         }
-        oracle::GetFrameBands(s + p, L - p, TVSpectra[r], 0, *work);
-        oracle::GetFrameBands(s + p + 512, L - p - 512, TVSpectra[r], 1, *work);
+        frameBands(k, s + p, L - p, TVSpectra[r], 0);
+        frameBands(k, s + p + 512, L - p - 512, TVSpectra[r], 1);
         TVSpectra[r].sampleOffset = B + p;
       }
     });
   }
   for (std::thread& worker : workers) worker.join();
   TVSpectraCount = next.load();
+}
+
+// mb_sub_046's steps with the literal kernels: high-pass, levelling, shaping, the records,
+// low-pass.
+void ReferenceBuild() {
+  const int32_t n = TVSampleCount;
+  std::vector<int16_t> scratch(n);
+  oracle::HighPass(TVSamples, n, scratch.data(), 50);
+  std::copy(scratch.begin(), scratch.end(), TVSamples);
+  MB_NormaliseLevel(TVSamples, n, 1024);
+  MB_TV_Shape(true, true);
+  std::vector<std::unique_ptr<oracle::FrameWork>> work;
+  for (int32_t k = 0; k < 8; ++k) work.push_back(std::make_unique<oracle::FrameWork>());
+  CutRecords([&](int32_t k, const int16_t* frame, int32_t room, SpectrumRecord& record, int32_t half) {
+    oracle::GetFrameBands(frame, room, record, half, *work[k]);
+  });
   oracle::LowPass(TVSamples, n, TVFilteredSamples);
 }
 
+// The peer of the whole build: the engine's filters, levelling and shaping, the records' frames
+// transformed by FFTW (the frames never run past the voice here, so no short frame arises).
+void FftwPeerBuild() {
+  MB_TV_HighPass();
+  MB_NormaliseLevel(TVSamples, TVSampleCount, 1024);
+  MB_TV_Shape(true, true);
+  std::vector<std::unique_ptr<bench::FftwPeer>> peers;  // FFTW plans are made on one thread
+  for (int32_t k = 0; k < 8; ++k) peers.push_back(std::make_unique<bench::FftwPeer>());
+  CutRecords([&](int32_t k, const int16_t* frame, int32_t, SpectrumRecord& record, int32_t half) {
+    peers[k]->FrameBands(frame, record.bands + half * kHalfStride);
+  });
+  for (int32_t r = 0; r < TVSpectraCount; ++r) TVSpectra[r].bandCount = kBandsPerFrame;
+  MB_TV_LowPass(TVSamples, TVSampleCount, TVFilteredSamples);
+}
+
+// Both builds are timed on buffers an untimed build has already faulted in, so that the first
+// to run pays no more for fresh memory than the other.
 void BM_DatabaseBuild(benchmark::State& state) {
   Voice();
+  if (!ReadVoice() || !mb_sub_046(true, true)) state.SkipWithError("build failed");
   for (auto _ : state) {
     if (!ReadVoice() || !mb_sub_046(true, true)) state.SkipWithError("build failed");
   }
@@ -139,6 +172,21 @@ BENCHMARK(BM_DatabaseBuildReference)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(1);
+
+void BM_DatabaseBuildFftwPeer(benchmark::State& state) {
+  Voice();
+  if (ReadVoice()) FftwPeerBuild();
+  for (auto _ : state) {
+    if (!ReadVoice()) state.SkipWithError("read failed");
+    FftwPeerBuild();
+  }
+  state.counters["records"] = TVSpectraCount;
+}
+BENCHMARK(BM_DatabaseBuildFftwPeer)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(2);
 
 // Builds and stores the database once; false if that failed.
 bool StoredDatabase() {
@@ -241,5 +289,6 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], mb::kLoadChild) == 0) return mb::LoadInThisProcess(argv[2]);
   return mb::bench::RunWithRatios(argc, argv,
                                   {{"BM_DatabaseBuildReference", "BM_DatabaseBuild"},
+                                   {"BM_DatabaseBuild", "BM_DatabaseBuildFftwPeer"},
                                    {"BM_DatabaseLoadFreshProcess", "BM_DatabasePartsFromPageCache"}});
 }
