@@ -142,15 +142,24 @@ void FftwPeerBuild() {
   MB_TV_LowPass(TVSamples, TVSampleCount, TVFilteredSamples);
 }
 
-// Both builds are timed on buffers an untimed build has already faulted in, so that the first
-// to run pays no more for fresh memory than the other.
-void BM_DatabaseBuild(benchmark::State& state) {
+// Times `build` after reading the voice. With `warm` an untimed build has faulted the buffers
+// in first: the engine's build and its peer are timed so, so that neither pays for fresh
+// memory the other does not.
+template <typename Build>
+void TimeBuild(benchmark::State& state, bool warm, Build build) {
   Voice();
-  if (!ReadVoice() || !mb_sub_046(true, true)) state.SkipWithError("build failed");
+  if (warm && ReadVoice()) build();
   for (auto _ : state) {
-    if (!ReadVoice() || !mb_sub_046(true, true)) state.SkipWithError("build failed");
+    if (!ReadVoice()) state.SkipWithError("read failed");
+    build();
   }
   state.counters["records"] = TVSpectraCount;
+}
+
+void BM_DatabaseBuild(benchmark::State& state) {
+  TimeBuild(state, true, [&] {
+    if (!mb_sub_046(true, true)) state.SkipWithError("build failed");
+  });
   state.counters["peak_resident_MiB"] = PeakResidentKiB() / 1024.0;
 }
 BENCHMARK(BM_DatabaseBuild)
@@ -159,29 +168,14 @@ BENCHMARK(BM_DatabaseBuild)
     ->UseRealTime()
     ->Iterations(2);
 
-void BM_DatabaseBuildReference(benchmark::State& state) {
-  Voice();
-  for (auto _ : state) {
-    if (!ReadVoice()) state.SkipWithError("read failed");
-    ReferenceBuild();
-  }
-  state.counters["records"] = TVSpectraCount;
-}
+void BM_DatabaseBuildReference(benchmark::State& state) { TimeBuild(state, false, ReferenceBuild); }
 BENCHMARK(BM_DatabaseBuildReference)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(1);
 
-void BM_DatabaseBuildFftwPeer(benchmark::State& state) {
-  Voice();
-  if (ReadVoice()) FftwPeerBuild();
-  for (auto _ : state) {
-    if (!ReadVoice()) state.SkipWithError("read failed");
-    FftwPeerBuild();
-  }
-  state.counters["records"] = TVSpectraCount;
-}
+void BM_DatabaseBuildFftwPeer(benchmark::State& state) { TimeBuild(state, true, FftwPeerBuild); }
 BENCHMARK(BM_DatabaseBuildFftwPeer)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
