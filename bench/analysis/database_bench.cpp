@@ -214,38 +214,56 @@ BENCHMARK(BM_DatabaseLoad)
 
 constexpr char kLoadChild[] = "--load-child";
 
+double ProcessCpuMillis() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // In the child: loads the database at `base` into a fresh engine and prints the milliseconds
-// mb_sub_002 took.
+// mb_sub_002 took, wall and processor time of all threads.
 int LoadInThisProcess(const char* base) {
   mb_sub_001(IgnoreMessage, IgnoreProgress);
+  const double cpu = ProcessCpuMillis();
   const auto start = std::chrono::steady_clock::now();
   const bool loaded = mb_sub_002(test::U16(base).c_str(), u"");
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  std::printf("%.3f\n", took.count());
+  std::printf("%.3f %.3f\n", took.count(), ProcessCpuMillis() - cpu);
   return loaded ? 0 : 1;
 }
 
-// Runs this program as a load child; its figure in seconds, or a negative value on failure.
-double LoadInFreshProcess() {
+struct ChildLoad {
+  double seconds = -1;  // negative: the load failed
+  double cpuMillis = 0;
+};
+
+// Runs this program as a load child and takes its figures.
+ChildLoad LoadInFreshProcess() {
   const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " +
                               kLoadChild + " '" + Voice().database + "'";
   FILE* child = popen(command.c_str(), "r");
-  if (child == nullptr) return -1;
+  if (child == nullptr) return {};
+  ChildLoad load;
   double millis = -1;
-  if (std::fscanf(child, "%lf", &millis) != 1) millis = -1;
-  return pclose(child) == 0 ? millis / 1e3 : -1;
+  if (std::fscanf(child, "%lf %lf", &millis, &load.cpuMillis) == 2) load.seconds = millis / 1e3;
+  if (pclose(child) != 0) load.seconds = -1;
+  return load;
 }
 
 void BM_DatabaseLoadFreshProcess(benchmark::State& state) {
-  if (!StoredDatabase() || LoadInFreshProcess() < 0) {  // the first also fills the page cache
+  if (!StoredDatabase() || LoadInFreshProcess().seconds < 0) {  // the first fills the page cache
     state.SkipWithError("could not make or load the database");
     return;
   }
+  double cpuMillis = 0;
   for (auto _ : state) {
-    const double seconds = LoadInFreshProcess();
-    if (seconds < 0) state.SkipWithError("load failed");
-    state.SetIterationTime(seconds);
+    const ChildLoad load = LoadInFreshProcess();
+    if (load.seconds < 0) state.SkipWithError("load failed");
+    state.SetIterationTime(std::max(load.seconds, 0.0));
+    cpuMillis += load.cpuMillis;
   }
+  state.counters["child_cpu_ms"] = cpuMillis / std::max<int64_t>(state.iterations(), 1);
 }
 BENCHMARK(BM_DatabaseLoadFreshProcess)
     ->Unit(benchmark::kMillisecond)
