@@ -1,19 +1,32 @@
 // The whole target-voice database build (mb_sub_093 + mb_sub_046) of a 580-second speech-like
-// voice, the same build through the literal reference kernels, and the load (mb_sub_002,
-// including the low-pass) of the stored database. Reports the peak resident size.
+// voice, the same build through the literal reference kernels and with FFTW doing the frame
+// transforms (the peer the build is judged against), and the load (mb_sub_002,
+// including the low-pass) of the stored database: warm in this process, and in a fresh process
+// (a child per run, its buffers untouched) against the floor of reading the same parts from
+// the page cache. Reports the peak resident size.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/analysis/fftw_peer.h"
 #include "bench/support/ratio_main.h"
 #include "engine/analysis/level.h"
 #include "engine/core/engine_state.h"
+#include "engine/dsp/high_pass.h"
+#include "engine/dsp/low_pass.h"
 #include "engine/files/wav_file.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/analysis/oracle/frame_oracle.h"
@@ -66,15 +79,11 @@ long PeakResidentKiB() {
   return usage.ru_maxrss;
 }
 
-// mb_sub_046's steps with the literal kernels: high-pass, levelling, shaping, eight workers
-// over the slices with the same claims, low-pass.
-void ReferenceBuild() {
+// The build's record loop: eight threads over the slices with the same claims as the engine's
+// workers, each record's two frames made by `frameBands(worker, frame, room, record, half)`.
+template <typename FrameBands>
+void CutRecords(FrameBands frameBands) {
   const int32_t n = TVSampleCount;
-  std::vector<int16_t> scratch(n);
-  oracle::HighPass(TVSamples, n, scratch.data(), 50);
-  std::copy(scratch.begin(), scratch.end(), TVSamples);
-  MB_NormaliseLevel(TVSamples, n, 1024);
-  MB_TV_Shape(true, true);
   std::atomic<int32_t> next{0};
   std::mutex lock;
   std::vector<std::thread> workers;
@@ -83,7 +92,6 @@ void ReferenceBuild() {
       const int32_t B = static_cast<int32_t>((k * 0.125) * n);
       const int32_t L = n / 8;
       const int16_t* s = TVSamples + B;
-      auto work = std::make_unique<oracle::FrameWork>();
       for (int32_t p = 0; p <= L - 512 && B + p + 2560 < 25'600'000; p += 96) {
         int32_t r;
         {
@@ -92,23 +100,66 @@ void ReferenceBuild() {
           if (r >= 266'666) break;
           next.store(r + 1);
         }
-        oracle::GetFrameBands(s + p, L - p, TVSpectra[r], 0, *work);
-        oracle::GetFrameBands(s + p + 512, L - p - 512, TVSpectra[r], 1, *work);
+        frameBands(k, s + p, L - p, TVSpectra[r], 0);
+        frameBands(k, s + p + 512, L - p - 512, TVSpectra[r], 1);
         TVSpectra[r].sampleOffset = B + p;
       }
     });
   }
   for (std::thread& worker : workers) worker.join();
   TVSpectraCount = next.load();
+}
+
+// mb_sub_046's steps with the literal kernels: high-pass, levelling, shaping, the records,
+// low-pass.
+void ReferenceBuild() {
+  const int32_t n = TVSampleCount;
+  std::vector<int16_t> scratch(n);
+  oracle::HighPass(TVSamples, n, scratch.data(), 50);
+  std::copy(scratch.begin(), scratch.end(), TVSamples);
+  MB_NormaliseLevel(TVSamples, n, 1024);
+  MB_TV_Shape(true, true);
+  std::vector<std::unique_ptr<oracle::FrameWork>> work;
+  for (int32_t k = 0; k < 8; ++k) work.push_back(std::make_unique<oracle::FrameWork>());
+  CutRecords([&](int32_t k, const int16_t* frame, int32_t room, SpectrumRecord& record, int32_t half) {
+    oracle::GetFrameBands(frame, room, record, half, *work[k]);
+  });
   oracle::LowPass(TVSamples, n, TVFilteredSamples);
 }
 
-void BM_DatabaseBuild(benchmark::State& state) {
+// The peer of the whole build: the engine's filters, levelling and shaping, the records' frames
+// transformed by FFTW (the frames never run past the voice here, so no short frame arises).
+void FftwPeerBuild() {
+  MB_TV_HighPass();
+  MB_NormaliseLevel(TVSamples, TVSampleCount, 1024);
+  MB_TV_Shape(true, true);
+  std::vector<std::unique_ptr<bench::FftwPeer>> peers;  // FFTW plans are made on one thread
+  for (int32_t k = 0; k < 8; ++k) peers.push_back(std::make_unique<bench::FftwPeer>());
+  CutRecords([&](int32_t k, const int16_t* frame, int32_t, SpectrumRecord& record, int32_t half) {
+    peers[k]->FrameBands(frame, record.bands + half * kHalfStride);
+  });
+  for (int32_t r = 0; r < TVSpectraCount; ++r) TVSpectra[r].bandCount = kBandsPerFrame;
+  MB_TV_LowPass(TVSamples, TVSampleCount, TVFilteredSamples);
+}
+
+// Times `build` after reading the voice. With `warm` an untimed build has faulted the buffers
+// in first: the engine's build and its peer are timed so, so that neither pays for fresh
+// memory the other does not.
+template <typename Build>
+void TimeBuild(benchmark::State& state, bool warm, Build build) {
   Voice();
+  if (warm && ReadVoice()) build();
   for (auto _ : state) {
-    if (!ReadVoice() || !mb_sub_046(true, true)) state.SkipWithError("build failed");
+    if (!ReadVoice()) state.SkipWithError("read failed");
+    build();
   }
   state.counters["records"] = TVSpectraCount;
+}
+
+void BM_DatabaseBuild(benchmark::State& state) {
+  TimeBuild(state, true, [&] {
+    if (!mb_sub_046(true, true)) state.SkipWithError("build failed");
+  });
   state.counters["peak_resident_MiB"] = PeakResidentKiB() / 1024.0;
 }
 BENCHMARK(BM_DatabaseBuild)
@@ -117,23 +168,32 @@ BENCHMARK(BM_DatabaseBuild)
     ->UseRealTime()
     ->Iterations(2);
 
-void BM_DatabaseBuildReference(benchmark::State& state) {
-  Voice();
-  for (auto _ : state) {
-    if (!ReadVoice()) state.SkipWithError("read failed");
-    ReferenceBuild();
-  }
-  state.counters["records"] = TVSpectraCount;
-}
+void BM_DatabaseBuildReference(benchmark::State& state) { TimeBuild(state, false, ReferenceBuild); }
 BENCHMARK(BM_DatabaseBuildReference)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(1);
 
+void BM_DatabaseBuildFftwPeer(benchmark::State& state) { TimeBuild(state, true, FftwPeerBuild); }
+BENCHMARK(BM_DatabaseBuildFftwPeer)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(2);
+
+// Builds and stores the database once; false if that failed.
+bool StoredDatabase() {
+  static const bool stored = [] {
+    const std::u16string base = test::U16(Voice().database);
+    return ReadVoice() && mb_sub_046(true, true) && mb_sub_020(base.c_str(), u"");
+  }();
+  return stored;
+}
+
 void BM_DatabaseLoad(benchmark::State& state) {
   const std::u16string base = test::U16(Voice().database);
-  if (!ReadVoice() || !mb_sub_046(true, true) || !mb_sub_020(base.c_str(), u"")) {
+  if (!StoredDatabase()) {
     state.SkipWithError("could not make the database");
     return;
   }
@@ -152,9 +212,95 @@ BENCHMARK(BM_DatabaseLoad)
     ->UseRealTime()
     ->Iterations(3);
 
+constexpr char kLoadChild[] = "--load-child";
+
+double ProcessCpuMillis() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// In the child: loads the database at `base` into a fresh engine and prints the milliseconds
+// mb_sub_002 took, wall and processor time of all threads.
+int LoadInThisProcess(const char* base) {
+  mb_sub_001(IgnoreMessage, IgnoreProgress);
+  const double cpu = ProcessCpuMillis();
+  const auto start = std::chrono::steady_clock::now();
+  const bool loaded = mb_sub_002(test::U16(base).c_str(), u"");
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  std::printf("%.3f %.3f\n", took.count(), ProcessCpuMillis() - cpu);
+  return loaded ? 0 : 1;
+}
+
+struct ChildLoad {
+  double seconds = -1;  // negative: the load failed
+  double cpuMillis = 0;
+};
+
+// Runs this program as a load child and takes its figures.
+ChildLoad LoadInFreshProcess() {
+  const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " +
+                              kLoadChild + " '" + Voice().database + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return {};
+  ChildLoad load;
+  double millis = -1;
+  if (std::fscanf(child, "%lf %lf", &millis, &load.cpuMillis) == 2) load.seconds = millis / 1e3;
+  if (pclose(child) != 0) load.seconds = -1;
+  return load;
+}
+
+void BM_DatabaseLoadFreshProcess(benchmark::State& state) {
+  if (!StoredDatabase() || LoadInFreshProcess().seconds < 0) {  // the first fills the page cache
+    state.SkipWithError("could not make or load the database");
+    return;
+  }
+  double cpuMillis = 0;
+  for (auto _ : state) {
+    const ChildLoad load = LoadInFreshProcess();
+    if (load.seconds < 0) state.SkipWithError("load failed");
+    state.SetIterationTime(std::max(load.seconds, 0.0));
+    cpuMillis += load.cpuMillis;
+  }
+  state.counters["child_cpu_ms"] = cpuMillis / std::max<int64_t>(state.iterations(), 1);
+}
+BENCHMARK(BM_DatabaseLoadFreshProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// The floor: the same four parts read from the page cache into one reused buffer.
+void BM_DatabasePartsFromPageCache(benchmark::State& state) {
+  if (!StoredDatabase()) {
+    state.SkipWithError("could not make the database");
+    return;
+  }
+  constexpr size_t kBuffer = size_t{4} << 20;
+  const auto buffer = std::make_unique<char[]>(kBuffer);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t k = 0; k < 4; ++k) {
+      const int fd = open((Voice().database + "." + std::to_string(k)).c_str(), O_RDONLY);
+      while (fd >= 0 && read(fd, buffer.get(), kBuffer) > 0) {
+      }
+      if (fd >= 0) close(fd);
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_DatabasePartsFromPageCache)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 }  // namespace
 }  // namespace mb
 
 int main(int argc, char** argv) {
-  return mb::bench::RunWithRatios(argc, argv, {{"BM_DatabaseBuildReference", "BM_DatabaseBuild"}});
+  if (argc == 3 && std::strcmp(argv[1], mb::kLoadChild) == 0) return mb::LoadInThisProcess(argv[2]);
+  return mb::bench::RunWithRatios(argc, argv,
+                                  {{"BM_DatabaseBuildReference", "BM_DatabaseBuild"},
+                                   {"BM_DatabaseBuild", "BM_DatabaseBuildFftwPeer"},
+                                   {"BM_DatabaseLoadFreshProcess", "BM_DatabasePartsFromPageCache"}});
 }

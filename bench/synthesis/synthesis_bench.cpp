@@ -1,6 +1,8 @@
 // Speed of the synthesis search and translation on a full database, with ratios against
 // peers measured in the same run:
-//   search per source record at quality 1   vs  a brute-force L1 scan (prefetch, 2 threads)
+//   search per source record at quality 1, in batches of 1, 8 (a real-time block) and 16 (as a
+//   translation searches) records bounded in one pass
+//                                           vs  a brute-force L1 scan (prefetch, 2 threads)
 //                                           vs  the plain scalar search of the test oracle
 //   translation of a 116 s source at quality 1 and 10
 //   one real-time block (level, analysis, calculation) at qualities 1, 10, 30, 100: p50 / p99
@@ -63,7 +65,7 @@ class Timing {
     gMillis[name_] = wall / std::max<int64_t>(count_, 1);
     gMillis[name_ + " (cpu, all threads)"] = (ProcessMillis() - cpu_) / std::max<int64_t>(count_, 1);
   }
-  void Count() { ++count_; }
+  void Count(int64_t n = 1) { count_ += n; }
 
  private:
   std::string name_;
@@ -111,28 +113,31 @@ const SpectrumRecord& SourceRecord(int64_t i) {
   return gSourceRecords[(i * 37 + 11) % gSourceRecords.size()];
 }
 
-void PostRecord(const SpectrumRecord& record) {
+// Searches `count` source records from the `next`-th on at quality 1, the database bounded
+// once for all of them, as the calculation does.
+void SearchBatch(int64_t& next, int32_t count) {
   double gains[8];
   MB_FV_TakeGains(gains);
-  MB_FV_WeightRecord(record, gains, MatchContext.sourceBands);
-  MatchContext.matchBandCount = TVSpectra[0].bandCount;
+  BatchCount = count;
+  for (int32_t r = 0; r < count; ++r) MB_FV_WeightRecord(SourceRecord(next++), gains, BatchSources[r]);
+  MB_FV_BoundBatch(1, 0);
+  for (int32_t r = 0; r < count; ++r) MB_FV_SearchBatchRecord(r, 1, 0);
 }
 
 void BM_Search_Engine(benchmark::State& state) {
+  const int32_t batch = static_cast<int32_t>(state.range(0));
   mb_sub_010(1);
   MB_FV_StartWorkers();
   LastMatchIndex = -1;
-  PostRecord(SourceRecord(0));
-  MB_FV_SearchAllSlices(true);
-  int64_t i = 0;
-  Timing timing("search engine");
+  MatchContext.matchBandCount = TVSpectra[0].bandCount;
+  MB_FV_RefreshSearchIndex();
+  int64_t next = 0;
+  Timing timing("search engine, batches of " + std::to_string(batch));
   for (auto _ : state) {
-    PostRecord(SourceRecord(i++));
-    MB_FV_SearchAllSlices(false);
-    timing.Count();
+    SearchBatch(next, batch);
+    timing.Count(batch);
   }
   state.counters["records"] = TVSpectraCount;
-
 }
 
 __attribute__((target("avx2"))) uint32_t L1(const uint16_t* a, const uint16_t* b) {
@@ -192,11 +197,14 @@ void BM_Search_ScalarOracle(benchmark::State& state) {
   Timing timing("search scalar oracle");
   for (auto _ : state) {
     timing.Count();
-    PostRecord(SourceRecord(i++));
+    double gains[8];
+    MB_FV_TakeGains(gains);
+    uint16_t source[2 * kHalfStride];
+    MB_FV_WeightRecord(SourceRecord(i++), gains, source);
     for (int32_t w = 0; w < kWorkerCount; ++w) {
       double error;
       int32_t index;
-      test::ReferenceWorkerSearch(w, MatchContext.sourceBands, kBandsPerFrame, 0, -1, error, index);
+      test::ReferenceWorkerSearch(w, source, kBandsPerFrame, 0, -1, error, index);
       benchmark::DoNotOptimize(index);
     }
   }
@@ -204,16 +212,14 @@ void BM_Search_ScalarOracle(benchmark::State& state) {
 
 void BM_Translate116s(benchmark::State& state) {
   const int32_t quality = static_cast<int32_t>(state.range(0));
-  double total = 0;
   for (auto _ : state) {
     std::copy(gSource.begin(), gSource.end(), SVSamples);
     SVSampleCount = static_cast<int32_t>(gSource.size());
     mb_sub_010(quality);
-    const auto start = Clock::now();
+    Timing timing("translate 116 s, quality " + std::to_string(quality));
     mb_sub_011();
-    total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    timing.Count();
   }
-  gMillis["translate 116 s, quality " + std::to_string(quality)] = total / state.iterations();
   state.counters["seconds_of_source"] = gSource.size() / 44100.0;
 }
 
@@ -241,7 +247,7 @@ void BM_RealTimeBlock(benchmark::State& state) {
   gMillis["real-time block p99, quality " + std::to_string(quality)] = p99;
 }
 
-BENCHMARK(BM_Search_Engine)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Search_Engine)->Arg(1)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Search_BruteForceL1Peer)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Search_ScalarOracle)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_Translate116s)->Arg(1)->Arg(10)->Unit(benchmark::kSecond)->Iterations(1);
@@ -268,9 +274,11 @@ int main(int argc, char** argv) {
       std::printf("  %s / %s = %.3f\n", a, b, gMillis[a] / gMillis[b]);
   };
   std::printf("ratios (same run):\n");
-  ratio("search engine", "search brute-force L1");
-  ratio("search scalar oracle", "search engine");
-  ratio("search engine (cpu, all threads)", "search brute-force L1 (cpu, all threads)");
-  ratio("search scalar oracle (cpu, all threads)", "search engine (cpu, all threads)");
+  for (const char* batch : {"1", "8", "16"}) {
+    const std::string engine = std::string("search engine, batches of ") + batch;
+    ratio(engine.c_str(), "search brute-force L1");
+    ratio((engine + " (cpu, all threads)").c_str(), "search brute-force L1 (cpu, all threads)");
+  }
+  ratio("search scalar oracle", "search engine, batches of 16");
   return 0;
 }

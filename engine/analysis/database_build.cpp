@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/analysis/database_memory.h"
 #include "engine/analysis/frame_spectrum.h"
 #include "engine/analysis/level.h"
 #include "engine/core/capacities.h"
@@ -139,6 +140,7 @@ bool MB_TV_GetSpectra() {
 
 bool MB_TV_BuildDatabase(bool a, bool b) {
   if (TVSpectraCount != 0) return false;
+  MB_TV_AdviseHugePages();
   MB_TV_HighPass();
   MB_NormaliseLevel(TVSamples, TVSampleCount, kTVMinimumPeak);
   MB_TV_Shape(a, b);

@@ -1,4 +1,4 @@
-// The band distance and its index bounds in AVX2: sixteen bands per block, costs in 16-bit
+// The band distance in AVX2: sixteen bands per block, costs in 16-bit
 // lanes, sums in 32-bit lanes. Block k of a half covers source bands j = 16k + 1 … 16k + 16;
 // block 35 holds only bands 561 and 562.
 #include <immintrin.h>
@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kLanes = 16;
 constexpr int32_t kBlocksPerHalf = 36;  // the last one partly used
-constexpr int32_t kFirstBoundBlocks = 8;  // bands 1 … 128, of which 1 … 126 count
 
 MB_AVX2 inline __m256i Load(const uint16_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -23,14 +22,6 @@ MB_AVX2 inline __m256i Load(const uint16_t* p) {
 
 MB_AVX2 inline __m256i AbsDiff(__m256i a, __m256i b) {
   return _mm256_or_si256(_mm256_subs_epu16(a, b), _mm256_subs_epu16(b, a));
-}
-
-// Distance from b to the intervals c² … c² + 2c of sixteen codes.
-MB_AVX2 inline __m256i CodeDiff(__m256i b, const uint8_t* codes) {
-  const __m256i c = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)));
-  const __m256i low = _mm256_mullo_epi16(c, c);
-  const __m256i high = _mm256_add_epi16(low, _mm256_add_epi16(c, c));
-  return _mm256_or_si256(_mm256_subs_epu16(low, b), _mm256_subs_epu16(b, high));
 }
 
 // min(25 below, same, 25 above). 25 × d is exact in 16 bits for d <= 2621; for larger d it
@@ -48,11 +39,6 @@ MB_AVX2 inline __m256i BlockCosts(const uint16_t* source, const uint16_t* target
   const __m256i b = Load(source);
   return Combine(AbsDiff(b, Load(target)), AbsDiff(b, Load(target + 1)),
                  AbsDiff(b, Load(target + 2)));
-}
-
-MB_AVX2 inline __m256i BlockBounds(const uint16_t* source, const uint8_t* codes) {
-  const __m256i b = Load(source);
-  return Combine(CodeDiff(b, codes), CodeDiff(b, codes + 1), CodeDiff(b, codes + 2));
 }
 
 MB_AVX2 inline __m256i Widen(__m256i sum, __m256i costs) {
@@ -98,30 +84,6 @@ MB_AVX2 uint32_t HalfCost(const uint16_t* source, const uint16_t* target, uint32
   return Total(Widen(sum, _mm256_and_si256(last, LowLanes(1))));
 }
 
-MB_AVX2 void Avx2FirstBounds(const uint16_t* source, const uint8_t* index, const int32_t* rows,
-                             int32_t count, uint32_t* bounds) {
-  const __m256i keep = LowLanes(kFirstBoundLastBand - (kFirstBoundBlocks - 1) * kLanes - 1);
-  for (int32_t c = 0; c < count; ++c) {
-    const uint8_t* row = index + static_cast<int64_t>(rows[c]) * kIndexCodes;
-    __m256i sum = _mm256_setzero_si256();
-    for (int32_t k = 0; k < kFirstBoundBlocks - 1; ++k)
-      sum = Widen(sum, BlockBounds(source + k * kLanes + 1, row + k * kLanes));
-    constexpr int32_t kLast = kFirstBoundBlocks - 1;
-    const __m256i last = BlockBounds(source + kLast * kLanes + 1, row + kLast * kLanes);
-    bounds[c] = Total(Widen(sum, _mm256_and_si256(last, keep)));
-  }
-}
-
-// Bands 129 … 254: eight blocks of which the last holds 241 … 254.
-MB_AVX2 uint32_t Avx2SecondBound(const uint16_t* source, const uint8_t* row) {
-  __m256i sum = _mm256_setzero_si256();
-  int32_t j = kSecondBoundFirstBand;
-  for (; j + kLanes - 1 <= kSecondBoundLastBand; j += kLanes)
-    sum = Widen(sum, BlockBounds(source + j, row + (j - 1 - kIndexCodes)));
-  const __m256i last = BlockBounds(source + j, row + (j - 1 - kIndexCodes));
-  return Total(Widen(sum, _mm256_and_si256(last, LowLanes(kSecondBoundLastBand - j))));
-}
-
 MB_AVX2 uint32_t Avx2Distance(const uint16_t* source, const uint16_t* target,
                               uint32_t threshold) {
   const uint32_t half0 = HalfCost(source, target, threshold);
@@ -132,7 +94,7 @@ MB_AVX2 uint32_t Avx2Distance(const uint16_t* source, const uint16_t* target,
 }  // namespace
 
 const DistanceKernel& MB_Avx2DistanceKernel() {
-  static constexpr DistanceKernel kernel{Avx2FirstBounds, Avx2SecondBound, Avx2Distance};
+  static constexpr DistanceKernel kernel{Avx2Distance};
   return kernel;
 }
 

@@ -1,4 +1,4 @@
-// The band distance and its index bounds in AVX-512 (BW): thirty-two bands per block, costs
+// The band distance in AVX-512 (BW): thirty-two bands per block, costs
 // in 16-bit lanes, sums in 32-bit lanes. Block k of a half covers source bands
 // j = 32k + 1 … 32k + 32; block 17 holds only bands 545 … 562.
 
@@ -22,22 +22,11 @@ constexpr int32_t kLanes = 32;
 constexpr int32_t kBlocksPerHalf = 18;                  // the last one partly used
 constexpr __mmask32 kAllLanes = ~__mmask32{0};
 constexpr __mmask32 kLastBlockLanes = (1u << 18) - 1;  // bands 545 … 562
-constexpr int32_t kFirstBoundBlocks = 4;                // bands 1 … 128, of which 1 … 126 count
-constexpr __mmask32 kFirstBoundTail = (1u << 30) - 1;  // bands 97 … 126
 
 MB_AVX512 inline __m512i Load(const uint16_t* p) { return _mm512_loadu_si512(p); }
 
 MB_AVX512 inline __m512i AbsDiff(__m512i a, __m512i b) {
   return _mm512_or_si512(_mm512_subs_epu16(a, b), _mm512_subs_epu16(b, a));
-}
-
-// Distance from b to the intervals c² … c² + 2c of thirty-two codes.
-MB_AVX512 inline __m512i CodeDiff(__m512i b, const uint8_t* codes) {
-  const __m512i c =
-      _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes)));
-  const __m512i low = _mm512_mullo_epi16(c, c);
-  const __m512i high = _mm512_add_epi16(low, _mm512_add_epi16(c, c));
-  return _mm512_or_si512(_mm512_subs_epu16(low, b), _mm512_subs_epu16(b, high));
 }
 
 // min(25 below, same, 25 above) in the lanes of `keep`, 0 elsewhere. 25 × d is exact in 16
@@ -56,12 +45,6 @@ MB_AVX512 inline __m512i BlockCosts(const uint16_t* source, const uint16_t* targ
   const __m512i b = Load(source);
   return Combine(AbsDiff(b, Load(target)), AbsDiff(b, Load(target + 1)),
                  AbsDiff(b, Load(target + 2)), keep);
-}
-
-MB_AVX512 inline __m512i BlockBounds(const uint16_t* source, const uint8_t* codes,
-                                     __mmask32 keep) {
-  const __m512i b = Load(source);
-  return Combine(CodeDiff(b, codes), CodeDiff(b, codes + 1), CodeDiff(b, codes + 2), keep);
 }
 
 MB_AVX512 inline __m512i Widen(__m512i sum, __m512i costs) {
@@ -98,31 +81,6 @@ MB_AVX512 uint32_t HalfCost(const uint16_t* source, const uint16_t* target,
   return Total(sum);
 }
 
-MB_AVX512 void Avx512FirstBounds(const uint16_t* source, const uint8_t* index,
-                                 const int32_t* rows, int32_t count, uint32_t* bounds) {
-  for (int32_t c = 0; c < count; ++c) {
-    const uint8_t* row = index + static_cast<int64_t>(rows[c]) * kIndexCodes;
-    __m512i sum = _mm512_setzero_si512();
-    for (int32_t k = 0; k < kFirstBoundBlocks; ++k) {
-      const __mmask32 keep = k + 1 < kFirstBoundBlocks ? kAllLanes : kFirstBoundTail;
-      sum = Widen(sum, BlockBounds(source + k * kLanes + 1, row + k * kLanes, keep));
-    }
-    bounds[c] = Total(sum);
-  }
-}
-
-// Bands 129 … 254: four blocks of which the last holds 225 … 254.
-MB_AVX512 uint32_t Avx512SecondBound(const uint16_t* source, const uint8_t* row) {
-  __m512i sum = _mm512_setzero_si512();
-  for (int32_t j = kSecondBoundFirstBand; j <= kSecondBoundLastBand; j += kLanes) {
-    const __mmask32 keep = j + kLanes - 1 <= kSecondBoundLastBand
-                               ? kAllLanes
-                               : (__mmask32{1} << (kSecondBoundLastBand - j + 1)) - 1;
-    sum = Widen(sum, BlockBounds(source + j, row + (j - 1 - kIndexCodes), keep));
-  }
-  return Total(sum);
-}
-
 MB_AVX512 uint32_t Avx512Distance(const uint16_t* source, const uint16_t* target,
                                   uint32_t threshold) {
   const uint32_t half0 = HalfCost(source, target, threshold);
@@ -133,7 +91,7 @@ MB_AVX512 uint32_t Avx512Distance(const uint16_t* source, const uint16_t* target
 }  // namespace
 
 const DistanceKernel& MB_Avx512DistanceKernel() {
-  static constexpr DistanceKernel kernel{Avx512FirstBounds, Avx512SecondBound, Avx512Distance};
+  static constexpr DistanceKernel kernel{Avx512Distance};
   return kernel;
 }
 

@@ -65,14 +65,40 @@ void AppendMatch(int32_t f, int32_t sourceOffset, int32_t L, int16_t* output,
   LastMatchIndex = f;
 }
 
-// True when the search index must be rebuilt before the next search (and marks it built).
+// True when the search index must be rebuilt before the next search (and marks it built):
+// the database moved, or the bound kernel runs now but the index was built without codes.
 bool TakeIndexRefresh() {
   const uint32_t generation = TVSpectraGeneration.load();
-  const bool stale =
-      generation != SearchIndexGeneration || TVSpectraCount != SearchIndexRecordCount;
+  const bool stale = generation != SearchIndexGeneration ||
+                     TVSpectraCount != SearchIndexRecordCount ||
+                     (!SearchIndexCoded && MB_BlockBoundsKernel() != nullptr);
   SearchIndexGeneration = generation;
   SearchIndexRecordCount = TVSpectraCount;
   return stale;
+}
+
+// What a record is searched with: one consistent set of gains (repaired in EQGains), the
+// quality and the band shift.
+struct RecordSettings {
+  double gains[8];
+  int32_t quality;
+  int32_t shift;
+  bool operator==(const RecordSettings&) const = default;
+};
+
+RecordSettings TakeSettings() {
+  RecordSettings settings;
+  MB_FV_TakeGains(settings.gains);
+  settings.quality = CalcQuality.load();
+  settings.shift = BandShift.load();
+  return settings;
+}
+
+// Weights `count` records into the batch and bounds the database for them.
+void PrepareBatch(const SpectrumRecord* records, int32_t count, const RecordSettings& settings) {
+  BatchCount = count;
+  for (int32_t r = 0; r < count; ++r) MB_FV_WeightRecord(records[r], settings.gains, BatchSources[r]);
+  MB_FV_BoundBatch(settings.quality, settings.shift);
 }
 
 void ReportRecordDone(int32_t j, int32_t n, int32_t& lastReported) {
@@ -96,14 +122,25 @@ void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* rec
   FVCalcStop.store(false);
   const int32_t recordCount = TVSpectraCount;
   context.matchBandCount = std::min<int32_t>(TVSpectra[0].bandCount, kHalfStride);
+  if (n > 0 && TakeIndexRefresh()) MB_FV_RefreshSearchIndex();
   int32_t lastReported = -1;
 
+  // Records are searched in batches that share one pass over the database; a record whose
+  // settings differ from its batch's starts a new batch, so each record is searched with the
+  // settings taken for it.
+  RecordSettings batchSettings{};
+  int32_t batchStart = 0;
+  int32_t batchEnd = 0;
   for (int32_t j = 0; j < n; ++j) {
-    double gains[8];
-    MB_FV_TakeGains(gains);
-    MB_FV_WeightRecord(records[j], gains, context.sourceBands);
+    const RecordSettings settings = TakeSettings();
+    if (j == batchEnd || !(settings == batchSettings)) {
+      batchSettings = settings;
+      batchStart = j;
+      batchEnd = j + std::min(kMaxBatch, n - j);
+      PrepareBatch(records + j, batchEnd - j, settings);
+    }
     context.sourceOffset = records[j].sampleOffset;
-    MB_FV_SearchAllSlices(j == 0 && TakeIndexRefresh());
+    MB_FV_SearchBatchRecord(j - batchStart, settings.quality, settings.shift);
 
     double best;
     int32_t f;

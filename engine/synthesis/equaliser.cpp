@@ -24,7 +24,7 @@ void MB_FV_SetEQGains(const double* gains) {
 void MB_FV_TakeGains(double (&gains)[8]) {
   std::lock_guard<std::mutex> lock(EQGainsLock);
   for (double& g : EQGains) {
-    if (g > kGainHigh || g < kGainLow) g = 1.0;
+    if (!(g >= kGainLow && g <= kGainHigh)) g = 1.0;  // NaN too: it is no gain in range
   }
   std::copy_n(EQGains, 8, gains);
 }

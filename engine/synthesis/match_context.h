@@ -1,12 +1,12 @@
 // What the imitation calculation and its eight synthesis workers share for one source record
 // (the one instance, MatchContext, is in synthesis_state.h).
 //
-// Hand-over (per worker i): the calculation writes the work item (sourceBands, sourceOffset,
-// matchBandCount, bestError, bestIndex, runningBest) only while every busy flag is 0, then
-// raises busy[i] (release). Worker i reads the item after seeing busy[i] at 1 (acquire),
-// stores bestError[i] and bestIndex[i], then lowers busy[i] (release); the calculation reads
-// the results after seeing all eight flags at 0 (acquire). Both sides block on the flags
-// (atomic wait / notify), they never poll with sleeps.
+// Hand-over (per worker i): the calculation writes the work item (the batch of source records
+// in synthesis_state.h, matchBandCount, bestError, bestIndex, runningBest) only while every
+// busy flag is 0, then raises busy[i] (release). Worker i reads the item after seeing busy[i]
+// at 1 (acquire), stores bestError[i] and bestIndex[i], then lowers busy[i] (release); the
+// calculation reads the results after seeing all eight flags at 0 (acquire). Both sides block
+// on the flags (atomic wait / notify), they never poll with sleeps.
 //
 // Everything here is trivially destructible: the workers live until the process ends, so no
 // destructor may run under them.
@@ -35,7 +35,6 @@ struct MatchContextRecord {
   double bestError[kWorkerCount];
   int32_t bestIndex[kWorkerCount];
   std::atomic<uint32_t> busy[kWorkerCount];  // 1: item pending or running
-  uint16_t sourceBands[1200];                // weighted source record, two halves of 600
   int32_t sourceOffset;
   int32_t matchBandCount;
   bool started[kWorkerCount];  // written by the calculation only

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine_state.h"
+#include "engine/synthesis/band_bounds.h"
 #include "engine/synthesis/search_index.h"
 #include "engine/synthesis/synthesis_state.h"
 
@@ -13,21 +14,12 @@ namespace {
 
 constexpr int32_t kSliceMargin = 8;
 constexpr int64_t kExclusionSamples = 4096;
-constexpr int32_t kSeeds = 16;         // candidates with the smallest bound, measured first
-constexpr int32_t kPrefetchRows = 32;  // how far ahead the index rows are fetched
-constexpr int32_t kRowLines = 2;       // cache lines of an index row
-constexpr int32_t kLookahead = 4;      // survivors whose records are on their way
+constexpr int32_t kSeeds = 16;          // candidates with the smallest bound, measured first
+constexpr int32_t kLookahead = 4;       // survivors whose records are on their way
 constexpr int32_t kSurvivorLines = 10;  // cache lines of a surviving record fetched early
+constexpr int32_t kBoardEvery = 64;     // candidates between looks at the other workers' bests
 
 inline void Prefetch(const void* address) { __builtin_prefetch(address, 0, 0); }
-
-const uint8_t* FirstRow(int32_t row) {
-  return SearchIndexFirst + static_cast<int64_t>(row) * kIndexCodes;
-}
-
-const uint8_t* SecondRow(int32_t row) {
-  return SearchIndexSecond + static_cast<int64_t>(row) * kIndexCodes;
-}
 
 // The bound a candidate must stay below to possibly be the chosen record. A published value
 // is the exact distance of some candidate of that worker: a lower-numbered worker wins ties,
@@ -50,37 +42,73 @@ void Publish(int32_t worker, uint32_t value, SharedBest* board) {
     board[worker].value.store(value, std::memory_order_relaxed);
 }
 
-// Gathers the slice's candidates in the order they are met (strides and exclusion applied).
-int32_t GatherCandidates(const SearchRequest& request, const SliceBounds& slice, bool standard,
-                         uint32_t& stepState, int32_t* rows) {
-  const bool excluding = request.lastMatch >= 0 && request.lastMatch < request.recordCount;
-  const int64_t lastOffset = excluding ? TVSpectra[request.lastMatch].sampleOffset : 0;
-  const int32_t* offsets = SearchIndexOffsets;
+bool IsStandard(const SearchRequest& request) {
+  return request.bandCount == kBandsPerFrame && request.shift == 0;
+}
+
+int64_t OffsetOf(bool standard, int64_t h) {
+  return standard ? SearchIndexOffsets[h] : TVSpectra[h].sampleOffset;
+}
+
+// Records within 4096 samples of the last match are left out.
+class Exclusion {
+ public:
+  explicit Exclusion(const SearchRequest& request)
+      : standard_(IsStandard(request)),
+        active_(request.lastMatch >= 0 && request.lastMatch < request.recordCount),
+        lastOffset_(active_ ? TVSpectra[request.lastMatch].sampleOffset : 0) {}
+  bool Excludes(int64_t h) const {
+    return active_ && std::llabs(OffsetOf(standard_, h) - lastOffset_) <= kExclusionSamples;
+  }
+
+ private:
+  bool standard_;
+  bool active_;
+  int64_t lastOffset_;
+};
+
+uint32_t BoundOf(const SearchRequest& request, int32_t h) {
+  return request.bounds != nullptr ? request.boundScale * request.bounds[h] : 0;
+}
+
+// Gathers the candidates the strides draw from the slice, with their bounds.
+int32_t GatherCandidates(const SearchRequest& request, const SliceBounds& slice,
+                         uint32_t& stepState, int32_t* rows, uint32_t* bounds) {
+  const Exclusion exclusion(request);
   int32_t count = 0;
   for (int64_t h = slice.lo; h < slice.hi; h += MB_NextStride(request.quality, stepState)) {
-    const int64_t offset = standard ? offsets[h] : TVSpectra[h].sampleOffset;
-    if (excluding && std::llabs(offset - lastOffset) <= kExclusionSamples) continue;
-    rows[count++] = static_cast<int32_t>(h);
+    if (exclusion.Excludes(h)) continue;
+    rows[count] = static_cast<int32_t>(h);
+    bounds[count] = BoundOf(request, static_cast<int32_t>(h));
+    ++count;
   }
   return count;
 }
 
-// First bounds of all candidates, in blocks so the rows ahead are already on their way.
-void ComputeFirstBounds(const SearchRequest& request, const DistanceKernel& kernel,
-                        const int32_t* rows, int32_t count, uint32_t* bounds) {
-  constexpr int32_t kBlock = 16;
-  for (int32_t c = 0; c < count; c += kBlock) {
-    const int32_t ahead = std::min(c + kPrefetchRows, count);
-    for (int32_t p = std::min(c + kPrefetchRows - kBlock, count); p < ahead; ++p) {
-      for (int32_t line = 0; line < kRowLines; ++line) Prefetch(FirstRow(rows[p]) + 64 * line);
+// Calls visit(row, bound) for the candidates, in the order met, whose bound lies below
+// limit(); limit() is asked again before every candidate it lets through.
+template <typename Limit, typename Visit>
+void WalkCandidates(const SearchRequest& request, const SliceCandidates& candidates,
+                    Limit limit, Visit visit) {
+  if (!candidates.dense) {
+    for (int32_t c = 0; c < candidates.count; ++c) {
+      if (candidates.bound[c] < limit()) visit(candidates.rows[c], candidates.bound[c]);
     }
-    kernel.firstBounds(request.source, SearchIndexFirst, rows + c,
-                       std::min(kBlock, count - c), bounds + c);
+    return;
   }
-}
-
-bool IsStandard(const SearchRequest& request) {
-  return request.bandCount == kBandsPerFrame && request.shift == 0;
+  const Exclusion exclusion(request);
+  const uint64_t scale = request.boundScale;
+  for (int32_t h = candidates.slice.lo; h < candidates.slice.hi; ++h) {
+    if (request.bounds != nullptr) {
+      // Bound units below the limit: bound × scale < limit.
+      const uint64_t units = (limit() + scale - 1) / scale;
+      h = MB_NextBoundBelow(request.bounds, h, candidates.slice.hi, units);
+      if (h >= candidates.slice.hi) return;
+    } else if (limit() == 0) {
+      return;
+    }
+    if (!exclusion.Excludes(h)) visit(h, BoundOf(request, h));
+  }
 }
 
 uint32_t Distance(const SearchRequest& request, bool standard, const DistanceKernel& kernel,
@@ -91,32 +119,26 @@ uint32_t Distance(const SearchRequest& request, bool standard, const DistanceKer
                                        request.shift, threshold);
 }
 
-// The exact distance of the few candidates whose first bound is smallest: a bound met out of
-// order.
-uint32_t SeedBound(const SearchRequest& request, const DistanceKernel& kernel,
-                   const int32_t* rows, const uint32_t* bounds, int32_t count) {
-  int32_t seeds[kSeeds];
+// The exact distance of the few candidates whose bound is smallest: a bound met out of order.
+uint32_t SeedBound(const SearchRequest& request, const SliceCandidates& candidates,
+                   const DistanceKernel& kernel) {
+  struct Seed {
+    int32_t row;
+    uint32_t bound;
+  } seeds[kSeeds];
   int32_t seedCount = 0;
   int32_t worst = 0;  // the seed with the largest bound, replaced first
-  auto findWorst = [&] {
+  auto limit = [&] { return seedCount < kSeeds ? kNoDistance : seeds[worst].bound + 0u; };
+  WalkCandidates(request, candidates, limit, [&](int32_t row, uint32_t bound) {
+    seeds[seedCount < kSeeds ? seedCount++ : worst] = {row, bound};
     worst = 0;
     for (int32_t s = 1; s < seedCount; ++s)
-      if (bounds[seeds[s]] > bounds[seeds[worst]]) worst = s;
-  };
-  for (int32_t c = 0; c < count; ++c) {
-    if (seedCount < kSeeds) {
-      seeds[seedCount++] = c;
-      findWorst();
-    } else if (bounds[c] < bounds[seeds[worst]]) {
-      seeds[worst] = c;
-      findWorst();
-    }
-  }
+      if (seeds[s].bound > seeds[worst].bound) worst = s;
+  });
+  const bool standard = IsStandard(request);
   uint32_t bound = kNoDistance;
-  for (int32_t s = 0; s < seedCount; ++s) {
-    const int32_t c = seeds[s];
-    bound = std::min(bound, Distance(request, true, kernel, rows[c], bound));
-  }
+  for (int32_t s = 0; s < seedCount; ++s)
+    bound = std::min(bound, Distance(request, standard, kernel, seeds[s].row, bound));
   return bound;
 }
 
@@ -138,19 +160,14 @@ int64_t MB_NextStride(int32_t quality, uint32_t& state) {
 
 void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
                      SharedBest* board, const DistanceKernel& kernel) {
-  const SliceBounds slice = MB_WorkerSlice(worker, request.recordCount);
-  const bool standard = IsStandard(request);
   SliceCandidates& candidates = WorkerCandidates[worker];
-  candidates.count = GatherCandidates(request, slice, standard, stepState, candidates.rows);
-  candidates.seed = kNoDistance;
-  if (standard) {
-    ComputeFirstBounds(request, kernel, candidates.rows, candidates.count, candidates.bound);
-    candidates.seed =
-        SeedBound(request, kernel, candidates.rows, candidates.bound, candidates.count);
-    Publish(worker, candidates.seed, board);
-  } else {
-    std::fill_n(candidates.bound, candidates.count, 0u);
-  }
+  candidates.slice = MB_WorkerSlice(worker, request.recordCount);
+  candidates.dense = request.quality <= 1;
+  candidates.count = candidates.dense ? 0
+                                      : GatherCandidates(request, candidates.slice, stepState,
+                                                         candidates.rows, candidates.bound);
+  candidates.seed = SeedBound(request, candidates, kernel);
+  Publish(worker, candidates.seed, board);
 }
 
 SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
@@ -179,21 +196,19 @@ SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
     Publish(worker, distance, board);
   };
 
-  for (int32_t c = 0; c < candidates.count; ++c) {
-    if ((c & 63) == 0) threshold = Threshold(best.distance, candidates.seed, worker, board);
-    const int32_t row = candidates.rows[c];
-    uint32_t bound = candidates.bound[c];
-    if (bound >= threshold) continue;
-    if (standard) {
-      bound += kernel.secondBound(request.source, SecondRow(row));
-      if (bound >= threshold) continue;
-    }
+  int32_t asked = 0;
+  auto limit = [&] {
+    if (asked++ % kBoardEvery == 0)
+      threshold = Threshold(best.distance, candidates.seed, worker, board);
+    return threshold;
+  };
+  WalkCandidates(request, candidates, limit, [&](int32_t row, uint32_t bound) {
     if (size == kLookahead) measureOldest();
     const char* record = reinterpret_cast<const char*>(TVSpectra[row].bands);
     for (int32_t line = 0; line < kSurvivorLines; ++line) Prefetch(record + 64 * line);
     waiting[(head + size) % kLookahead] = {row, bound};
     ++size;
-  }
+  });
   while (size > 0) measureOldest();
   return best;
 }

@@ -33,6 +33,10 @@ struct SearchRequest {
   int32_t quality;         // Q
   int32_t lastMatch;       // LastMatchIndex; outside 0 … N − 1: nothing excluded
   int32_t recordCount;     // N
+  // bounds[i] × boundScale never exceeds the distance of record i (band_bounds.h); null: no
+  // bounds (every candidate is measured).
+  const uint16_t* bounds;
+  uint32_t boundScale;
 };
 
 struct SearchResult {
@@ -40,11 +44,14 @@ struct SearchResult {
   int32_t index;      // −1 when nothing was found
 };
 
-// One worker's candidates, from preparing to finishing: the records met, in order, their first
-// bound and the exact distance of the seeds (the few with the smallest bound).
+// One worker's candidates, from preparing to finishing. At Q <= 1 they are the whole slice,
+// met in index order (`dense`); otherwise the records the strides drew, gathered in prepare
+// with their bounds. `seed` is the exact distance of the few with the smallest bound.
 constexpr int32_t kMaxSliceRows = kTVSpectraCapacity / kWorkerCount + 1;
 struct SliceCandidates {
-  int32_t count;
+  bool dense;
+  SliceBounds slice;
+  int32_t count;  // gathered: rows[0 … count − 1], bound[…]
   uint32_t seed;
   int32_t rows[kMaxSliceRows];
   uint32_t bound[kMaxSliceRows];
@@ -57,16 +64,15 @@ struct SliceCandidates {
 // worker's candidates: a candidate that already reaches the value of a lower-numbered worker
 // or exceeds that of a higher-numbered one can never be the chosen record, and is dropped.
 // A worker's own result may then be worse than its slice's true best, but the record chosen
-// over all eight workers is the same. The search index must be current for the slice when
-// the standard layout (C = 564, S = 0) is searched. One search per worker index at a time.
+// over all eight workers is the same. The search index offsets must be current for the slice
+// when the standard layout (C = 564, S = 0) is searched. One search per worker index at a time.
 //
-// Prepare: gathers the candidates in the order met (strides drawn here), takes their first
-// bound from the search index and the exact distance of the few with the smallest, and
-// publishes it.
+// Prepare: settles the candidates in the order met (strides drawn here), takes the exact
+// distance of the few with the smallest bound, and publishes it.
 void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
                      SharedBest* board, const DistanceKernel& kernel);
-// Finish: walks the prepared candidates in order (second bound, then the record itself while
-// a chance is left) and returns the best (first met on ties).
+// Finish: walks the prepared candidates in order (the record itself while its bound leaves a
+// chance) and returns the best (first met on ties).
 SearchResult MB_FinishSlice(int32_t worker, const SearchRequest& request,
                             SharedBest* board, const DistanceKernel& kernel);
 // Both steps at once.

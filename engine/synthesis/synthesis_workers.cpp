@@ -1,7 +1,10 @@
 #include "engine/synthesis/synthesis_workers.h"
 
+#include <algorithm>
+
 #include "engine/core/engine_state.h"
 #include "engine/core/start_failure.h"
+#include "engine/synthesis/band_bounds.h"
 #include "engine/synthesis/search_index.h"
 #include "engine/synthesis/slice_search.h"
 #include "engine/synthesis/synthesis_state.h"
@@ -10,26 +13,86 @@ namespace mb {
 
 namespace {
 
-void SearchOwnSlice(int32_t worker) {
-  MatchContextRecord& context = MatchContext;
-  SearchRequest& request = WorkerRequests[worker];
-  if (WorkerStep == SearchStep::kPrepare) {
-    const int32_t recordCount = TVSpectraCount;
-    if (WorkerRefreshIndex) {
-      const SliceBounds slice = MB_WorkerSlice(worker, recordCount);
-      MB_RefreshSearchIndex(slice.lo, slice.hi);
+// From this quality on a record visits so few candidates that measuring them all costs less
+// than bounding the whole database.
+constexpr int32_t kBoundedQualityLimit = 16;
+
+void MakeTables(int32_t worker) {
+  for (int32_t r = worker; r < BatchCount; r += kWorkerCount) {
+    const uint16_t* source = BatchSources[r];
+    BatchScales[r] = MB_BoundScale(source);
+    MB_BuildBoundTables(source, BatchScales[r], SearchIndexScales, BatchTableStore[2 * r]);
+    const bool alike = std::equal(source, source + kBandsPerFrame, source + kHalfStride);
+    if (!alike) {
+      MB_BuildBoundTables(source + kHalfStride, BatchScales[r], SearchIndexScales,
+                          BatchTableStore[2 * r + 1]);
     }
-    request = {context.sourceBands, context.matchBandCount, BandShift.load(),
-               CalcQuality.load(),  LastMatchIndex,         recordCount};
-    uint32_t stepState = StepRandomState.load();
-    MB_PrepareSlice(worker, request, stepState, context.runningBest, MB_DistanceKernel());
-    if (request.quality > 1) StepRandomState.store(stepState);
-    return;
+    BatchTables[2 * r] = &BatchTableStore[2 * r];
+    BatchTables[2 * r + 1] = &BatchTableStore[alike ? 2 * r : 2 * r + 1];
   }
+}
+
+void Sweep(int32_t worker) {
+  const BlockBoundsKernel kernel = MB_BlockBoundsKernel();
+  const BlockRange blocks = MB_WorkerBlocks(worker, TVSpectraCount);
+  uint16_t* bounds[kMaxBatch];
+  for (int32_t b = blocks.first; b < blocks.end; ++b) {
+    for (int32_t r = 0; r < BatchCount; ++r) bounds[r] = SearchBounds[r] + b * kBlockRecords;
+    kernel(&SearchIndexCodes[b][0][0], BatchTables, BatchCount, bounds);
+  }
+}
+
+void Prepare(int32_t worker) {
+  MatchContextRecord& context = MatchContext;
+  const SearchItem& item = WorkerItem;
+  SearchRequest& request = WorkerRequests[worker];
+  request = {BatchSources[item.record],
+             context.matchBandCount,
+             item.shift,
+             item.quality,
+             LastMatchIndex,
+             TVSpectraCount,
+             BatchBounded ? SearchBounds[item.record] : nullptr,
+             BatchScales[item.record]};
+  uint32_t stepState = item.stepState;
+  MB_PrepareSlice(worker, request, stepState, context.runningBest, MB_DistanceKernel());
+  WorkerStepStates[worker] = stepState;
+}
+
+void Finish(int32_t worker) {
+  MatchContextRecord& context = MatchContext;
   const SearchResult found =
-      MB_FinishSlice(worker, request, context.runningBest, MB_DistanceKernel());
+      MB_FinishSlice(worker, WorkerRequests[worker], context.runningBest, MB_DistanceKernel());
   context.bestError[worker] = found.index >= 0 ? found.distance : kNoResultDistance;
   context.bestIndex[worker] = found.index;
+}
+
+void RunOwnPart(int32_t worker) {
+  const int32_t recordCount = TVSpectraCount;
+  switch (WorkerStep) {
+    case SearchStep::kMeasureIndex:
+      MB_MeasureIndexRows(MB_WorkerBlocks(worker, recordCount), recordCount,
+                          WorkerRowMaxima[worker]);
+      return;
+    case SearchStep::kCodeIndex:
+      MB_CodeIndexBlocks(MB_WorkerBlocks(worker, recordCount), recordCount);
+      return;
+    case SearchStep::kStoreOffsets:
+      MB_StoreIndexOffsets(MB_WorkerBlocks(worker, recordCount), recordCount);
+      return;
+    case SearchStep::kTables:
+      MakeTables(worker);
+      return;
+    case SearchStep::kSweep:
+      Sweep(worker);
+      return;
+    case SearchStep::kPrepare:
+      Prepare(worker);
+      return;
+    case SearchStep::kFinish:
+      Finish(worker);
+      return;
+  }
 }
 
 // Raises every busy flag and blocks until all eight are down again.
@@ -53,7 +116,7 @@ void* MB_FV_Calculate_THREAD_PROC(void* param) {
   std::atomic<uint32_t>& busy = MatchContext.busy[worker];
   for (;;) {
     while (busy.load(std::memory_order_acquire) == 0) busy.wait(0, std::memory_order_acquire);
-    SearchOwnSlice(worker);
+    RunOwnPart(worker);
     busy.store(0, std::memory_order_release);
     busy.notify_all();
   }
@@ -79,16 +142,36 @@ bool MB_FV_StartWorkers() {
   return failure == 0;
 }
 
-void MB_FV_SearchAllSlices(bool refreshIndex) {
+void MB_FV_RefreshSearchIndex() {
+  SearchIndexCoded = MB_BlockBoundsKernel() != nullptr;
+  if (!SearchIndexCoded) {
+    RunStep(SearchStep::kStoreOffsets);
+    return;
+  }
+  RunStep(SearchStep::kMeasureIndex);
+  MB_SetIndexScales(WorkerRowMaxima, kWorkerCount);
+  RunStep(SearchStep::kCodeIndex);
+}
+
+void MB_FV_BoundBatch(int32_t quality, int32_t shift) {
+  const bool standard = MatchContext.matchBandCount == kBandsPerFrame && shift == 0;
+  BatchBounded = standard && quality < kBoundedQualityLimit && SearchIndexCoded &&
+                 MB_BlockBoundsKernel() != nullptr;
+  if (!BatchBounded) return;
+  RunStep(SearchStep::kTables);
+  RunStep(SearchStep::kSweep);
+}
+
+void MB_FV_SearchBatchRecord(int32_t record, int32_t quality, int32_t shift) {
   MatchContextRecord& context = MatchContext;
-  WorkerRefreshIndex = refreshIndex;
+  WorkerItem = {record, quality, shift, StepRandomState.load()};
   for (int32_t i = 0; i < kWorkerCount; ++i) {
     context.bestError[i] = kNoResultDistance;
     context.bestIndex[i] = -1;
     context.runningBest[i].value.store(kNoDistance, std::memory_order_relaxed);
   }
-  // All workers publish their bounds before any walks its candidates.
   RunStep(SearchStep::kPrepare);
+  if (quality > 1) StepRandomState.store(WorkerStepStates[kWorkerCount - 1]);
   RunStep(SearchStep::kFinish);
 }
 

@@ -125,6 +125,57 @@ TEST_F(DatabaseFiles, SaveWritesFourQuartersAndLoadRestoresThem) {
   EXPECT_EQ(std::vector<int16_t>(TVFilteredSamples, TVFilteredSamples + 1000), filtered);
 }
 
+// A load reads its parts side by side in pieces; what it leaves and reports must be what
+// reading the parts one after another gives: the same buffers, the same progress in the same
+// order, and, when a part is cut inside its records, the same reports up to the cut.
+TEST_F(DatabaseFiles, APieceByPieceLoadEqualsReadingThePartsInOrder) {
+  constexpr int32_t kSamples = 4 * 1'300'000;  // parts of more than one sample piece
+  constexpr int32_t kRecords = 4 * 2'500;       // and of three record chunks
+  MakeDatabase(kSamples, kRecords);
+  ASSERT_TRUE(Save());
+  const std::vector<int16_t> samples(TVSamples, TVSamples + kSamples);
+  // The parts one after another, each to its place, with their progress bases.
+  auto readInOrder = [&](int32_t parts) {
+    recorder.Reset();
+    for (int32_t k = 0; k < parts; ++k) {
+      int32_t S = 0;
+      int32_t R = 0;
+      const int32_t samplesAt = k * kSamples / 4;
+      const int32_t recordsAt = k * kRecords / 4;
+      if (!MB_TV_ReadMBTVFile(PartPath(k), TVSamples + samplesAt, TVSpectra + recordsAt,
+                              {kTVCapacity - samplesAt, kTVSpectraCapacity - recordsAt}, 25 * k,
+                              S, R))
+        break;
+    }
+    return recorder.Of(kReadTag);
+  };
+  const Pairs inOrder = readInOrder(4);
+  ASSERT_EQ(inOrder.size(), 4u * 3);
+  std::fill_n(TVSamples, kSamples, int16_t{0});
+  std::memset(TVSpectra, 0, kRecords * sizeof(SpectrumRecord));
+  recorder.Reset();
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(recorder.Of(kReadTag), inOrder);
+  EXPECT_EQ(TVSampleCount, kSamples);
+  ASSERT_EQ(TVSpectraCount, kRecords);
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), TVSamples));
+  for (int32_t r = 0; r < kRecords; ++r) {
+    const SpectrumRecord expected = PatternRecord(r);
+    ASSERT_EQ(std::memcmp(&TVSpectra[r], &expected, sizeof(SpectrumRecord)), 0) << r;
+  }
+
+  // Part 2 cut inside its second record chunk.
+  const auto part2 = test::ReadBytes(PartPath(2));
+  test::WriteBytes(PartPath(2), std::vector<uint8_t>(part2.begin(), part2.end() - 1000 * sizeof(SpectrumRecord)));
+  const Pairs cutInOrder = readInOrder(4);
+  ASSERT_EQ(cutInOrder.size(), 2u * 3 + 1);
+  recorder.Reset();
+  EXPECT_FALSE(Load());
+  EXPECT_EQ(recorder.Of(kReadTag), cutInOrder);
+  EXPECT_EQ(TVSampleCount, 0);
+  EXPECT_EQ(TVSpectraCount, 0);
+}
+
 TEST_F(DatabaseFiles, RecordProgressPerChunkAndRemainder) {
   struct Case {
     int32_t R;

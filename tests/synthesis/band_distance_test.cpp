@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <random>
 #include <vector>
 
@@ -95,50 +94,6 @@ uint32_t ReferenceCost(const Pair& p, double best) {
   return static_cast<uint32_t>(test::ReferenceDistance(p.source, p.target, kBandsPerFrame, 0, best));
 }
 
-// Plain sums over bands first … last of half 0: the exact costs, and the costs against the
-// code intervals c² … c² + 2c of the index.
-uint32_t ExactCosts(const Pair& p, int32_t first, int32_t last) {
-  uint32_t sum = 0;
-  for (int32_t j = first; j <= last; ++j) {
-    const int32_t b = p.source[j];
-    sum += static_cast<uint32_t>(std::min({25 * std::abs(b - p.target.bands[j - 1]),
-                                           std::abs(b - p.target.bands[j]),
-                                           25 * std::abs(b - p.target.bands[j + 1])}));
-  }
-  return sum;
-}
-
-uint32_t IntervalCosts(const Pair& p, int32_t first, int32_t last) {
-  auto gap = [](int32_t b, int32_t t) {
-    const int32_t c = static_cast<int32_t>(std::floor(std::sqrt(static_cast<double>(t))));
-    return std::max({0, c * c - b, b - (c * c + 2 * c)});
-  };
-  uint32_t sum = 0;
-  for (int32_t j = first; j <= last; ++j) {
-    const int32_t b = p.source[j];
-    sum += static_cast<uint32_t>(std::min({25 * gap(b, p.target.bands[j - 1]),
-                                           gap(b, p.target.bands[j]),
-                                           25 * gap(b, p.target.bands[j + 1])}));
-  }
-  return sum;
-}
-
-// The two index rows of a record (codes of bands 0 … 127, then 128 … 255), each followed by
-// a spare row of garbage that no kernel may count.
-std::vector<uint8_t> IndexRow(const SpectrumRecord& r, int32_t firstBand) {
-  std::vector<uint8_t> row(2 * kIndexCodes, 0xFF);
-  for (int32_t k = 0; k < kIndexCodes; ++k) row[k] = MB_BandCode(r.bands[firstBand + k]);
-  return row;
-}
-
-TEST_F(BandDistance, CodesBracketEveryValue) {
-  for (int32_t v = 0; v < 65536; ++v) {
-    const int32_t c = MB_BandCode(static_cast<uint16_t>(v));
-    ASSERT_LE(c * c, v);
-    ASSERT_LE(v, c * c + 2 * c);
-  }
-}
-
 // The test seam lowers the level for the band distance as for every other kernel.
 TEST_F(BandDistance, TheActiveLevelChoosesTheKernel) {
   const DistanceKernel* expected[] = {&MB_ScalarDistanceKernel(), &MB_Avx2DistanceKernel(),
@@ -179,18 +134,7 @@ TEST_F(BandDistance, KernelsEqualThePlainFormulaAtEveryThreshold) {
   for (const Pair& p : Pairs()) {
     SCOPED_TRACE(p.name);
     const uint32_t exact = ReferenceCost(p, 1e300);
-    const std::vector<uint8_t> firstRow = IndexRow(p.target, 0);
-    const std::vector<uint8_t> secondRow = IndexRow(p.target, kIndexCodes);
-    const uint32_t first = IntervalCosts(p, 1, kFirstBoundLastBand);
-    const uint32_t second = IntervalCosts(p, kSecondBoundFirstBand, kSecondBoundLastBand);
-    EXPECT_LE(first, ExactCosts(p, 1, kFirstBoundLastBand));
-    EXPECT_LE(second, ExactCosts(p, kSecondBoundFirstBand, kSecondBoundLastBand));
     AtEveryLevel([&](const DistanceKernel& kernel) {
-      uint32_t bound;
-      const int32_t row = 0;
-      kernel.firstBounds(p.source, firstRow.data(), &row, 1, &bound);
-      EXPECT_EQ(bound, first);
-      EXPECT_EQ(kernel.secondBound(p.source, secondRow.data()), second);
       for (uint32_t threshold : {kNoDistance, exact + 1, exact, exact / 2, 1u}) {
         const uint32_t got = kernel.distance(p.source, p.target.bands, threshold);
         if (exact < threshold) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/equaliser.h"
 #include "engine/synthesis/fragment.h"
+#include "tests/dsp/simd_levels.h"
 #include "tests/support/engine_reset.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
@@ -39,15 +41,17 @@ class Calculate : public testing::Test {
     gStopAfter = -1;
   }
 
-  // Runs engine and oracle on the same input from the same joining state; both must agree on
-  // every sample, message and percentage.
+  // Runs engine and oracle on the same input from the same joining state, quality and stride
+  // generator state; both must agree on every sample, message and percentage.
   void ExpectSameAsReference(const std::vector<int16_t>& source,
                              const std::vector<SpectrumRecord>& records, const double* gains,
                              test::ReferenceState& reference) {
     mb_sub_076(gains);
+    mb_sub_010(reference.quality);
     std::copy_n(gains, 8, reference.gains);
     std::copy_n(reference.previousTail, 512, PreviousTail);
     LastMatchIndex = reference.lastMatchIndex;
+    StepRandomState = reference.stepState;
     gMessages.clear();
     gPercentages.clear();
     std::vector<int16_t> output(kOutputLimit);
@@ -64,6 +68,18 @@ class Calculate : public testing::Test {
     EXPECT_EQ(gPercentages, expected.percentages);
     EXPECT_EQ(LastMatchIndex, reference.lastMatchIndex);
     EXPECT_TRUE(std::equal(PreviousTail, PreviousTail + 512, reference.previousTail));
+    EXPECT_EQ(StepRandomState.load(), reference.stepState);
+  }
+
+  // Runs `check` at every instruction-set level this processor offers.
+  template <typename Check>
+  static void AtEveryLevel(Check check) {
+    for (SimdLevel level : test::SupportedLevels()) {
+      MB_SetSimdLevelForTesting(level);
+      SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level));
+      check();
+    }
+    MB_SetSimdLevelForTesting(MB_SupportedSimdLevel());
   }
 };
 
@@ -77,15 +93,63 @@ TEST_F(Calculate, QualityOneEqualsTheReferenceSampleForSample) {
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   const double shaped[8] = {0.25, 2.5, 1.33, 0.7, 4.0, 9.99, 0.01, 3.1};
   const double repaired[8] = {10.0, 0.0, 1.5, -1, 2, 0.5, 9.991, 0.009};
-  for (const double* gains : {flat, shaped, repaired}) {
-    test::ReferenceState reference;
-    ExpectSameAsReference(source, records, gains, reference);
-    if (gains == flat) {
-      EXPECT_FALSE(gMessages.empty());  // the tied exact matches
+  AtEveryLevel([&] {
+    for (const double* gains : {flat, shaped, repaired}) {
+      test::ReferenceState reference;
+      ExpectSameAsReference(source, records, gains, reference);
+      if (gains == flat) {
+        EXPECT_FALSE(gMessages.empty());  // the tied exact matches
+      }
+      // A second call continues from the joining state, as real-time blocks do.
+      ExpectSameAsReference(source, records, gains, reference);
     }
-    // A second call continues from the joining state, as real-time blocks do.
-    ExpectSameAsReference(source, records, gains, reference);
+  });
+}
+
+// At Q > 1 the candidates follow the stride generator: the same records, from the same state,
+// in every batch, on both sides of the quality from which no bounds are made.
+TEST_F(Calculate, QualitiesAboveOneEqualTheReferenceSampleForSample) {
+  test::FillSyntheticDatabase(3000, 12);
+  const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(20, 12);
+  const std::vector<int16_t> source = test::SyntheticWaveform(20 * 2048 + 300, 6);
+  const double shaped[8] = {0.5, 1.5, 2.0, 0.8, 1.0, 3.0, 0.2, 1.1};
+  AtEveryLevel([&] {
+    for (int32_t quality : {2, 10, 15, 16, 25, 200}) {
+      SCOPED_TRACE(quality);
+      test::ReferenceState reference;
+      reference.quality = quality;
+      reference.stepState = 12345;
+      ExpectSameAsReference(source, records, shaped, reference);
+      ExpectSameAsReference(source, records, shaped, reference);
+    }
+  });
+}
+
+// Records tied with the best at a distance above 0, within one worker's slice and across
+// workers: the lowest index wins, as in the plain search.
+TEST_F(Calculate, TiesAtTheBestDistanceGoToTheLowestIndex) {
+  test::FillSyntheticDatabase(3000, 18);
+  const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(12, 18);
+  const std::vector<int16_t> source = test::SyntheticWaveform(12 * 2048, 18);
+  const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  test::ReferenceState first;
+  const test::ReferenceOutcome plain = test::ReferenceCalculate(
+      source.data(), static_cast<int32_t>(source.size()), records.data(), 12, first);
+  // Each winner's bands again at records in its own slice and in others, before and after it.
+  for (int32_t winner : plain.matches) {
+    if (winner < 0) continue;
+    for (int32_t copy : {winner - 40, winner + 40, winner + 1100, winner + 2100}) {
+      std::copy_n(TVSpectra[winner].bands, 1200, TVSpectra[copy % 2900 + 50].bands);
+    }
   }
+  test::MarkDatabaseChanged();
+  AtEveryLevel([&] {
+    for (int32_t quality : {1, 3}) {
+      test::ReferenceState reference;
+      reference.quality = quality;
+      ExpectSameAsReference(source, records, flat, reference);
+    }
+  });
 }
 
 // A database replaced in place, with the same record count, is searched anew by the next
@@ -189,17 +253,26 @@ TEST_F(Calculate, StopEndsAfterTheRecordInHandAndStillNormalises) {
   EXPECT_TRUE(peak == 32000 || peak < 32000 * 2 / 3 + 1) << peak;
 }
 
+// A NaN is no gain in range either: it would make the weighted bands undefined.
 TEST_F(Calculate, GainsOutOfRangeAreRepairedInPlace) {
   test::FillSyntheticDatabase(300, 8);
-  const double gains[8] = {10.0, 0.0, 9.99, 0.01, 2, 0.009, 9.991, 1.5};
-  mb_sub_076(gains);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double gains[8];
+    double repaired[8];
+  } cases[] = {
+      {{10.0, 0.0, 9.99, 0.01, 2, 0.009, 9.991, 1.5}, {1.0, 1.0, 9.99, 0.01, 2, 1.0, 1.0, 1.5}},
+      {{nan, 2, -nan, 0.5, 1, 1, 1, nan}, {1.0, 2, 1.0, 0.5, 1, 1, 1, 1.0}},
+  };
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(1, 8);
   const std::vector<int16_t> source = test::SyntheticWaveform(2048, 8);
-  std::vector<int16_t> output(kOutputLimit);
-  int32_t length;
-  MB_FV_Calculate(source.data(), 2048, records.data(), 1, output.data(), length);
-  const double repaired[8] = {1.0, 1.0, 9.99, 0.01, 2, 1.0, 1.0, 1.5};
-  EXPECT_TRUE(std::equal(EQGains, EQGains + 8, repaired));
+  for (const auto& c : cases) {
+    mb_sub_076(c.gains);
+    std::vector<int16_t> output(kOutputLimit);
+    int32_t length;
+    MB_FV_Calculate(source.data(), 2048, records.data(), 1, output.data(), length);
+    EXPECT_TRUE(std::equal(EQGains, EQGains + 8, c.repaired));
+  }
 }
 
 TEST(Equaliser, WeightingCoversSevenBinRangesAndTheBandsAbove) {

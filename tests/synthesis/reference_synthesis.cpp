@@ -24,6 +24,15 @@ int32_t TargetBand(const SpectrumRecord& r, int32_t half, int32_t x, int32_t ban
   return r.bands[half * 600 + x];
 }
 
+// The step to the next candidate: 1 at Q <= 1, else a random stride from the generator.
+int64_t Stride(int32_t quality, uint32_t* state) {
+  if (quality <= 1) return 1;
+  *state = *state * 214013u + 2531011u;
+  const int32_t r = static_cast<int32_t>((*state >> 16) & 32767);
+  const int64_t stride = static_cast<int64_t>(std::floor((2.0 * quality * r) / 32767.0)) - 1;
+  return stride < 1 ? 1 : stride;
+}
+
 }  // namespace
 
 double ReferenceDistance(const uint16_t* sourceBands, const SpectrumRecord& target,
@@ -48,20 +57,20 @@ double ReferenceDistance(const uint16_t* sourceBands, const SpectrumRecord& targ
 
 void ReferenceWorkerSearch(int32_t worker, const uint16_t* sourceBands, int32_t bandCount,
                            int32_t shift, int32_t lastMatch, double& bestError,
-                           int32_t& bestIndex) {
+                           int32_t& bestIndex, int32_t quality, uint32_t* stepState) {
   const int32_t N = TVSpectraCount;
   const int32_t lo = (worker * (N - 1)) / 8 + 8;
   const int32_t hi = ((worker + 1) * (N - 1)) / 8 - 8;
   double best = kNoResult;
   int32_t found = -1;
-  for (int32_t h = lo; h < hi; ++h) {
+  for (int64_t h = lo; h < hi; h += Stride(quality, stepState)) {
     if (lastMatch >= 0 && lastMatch < N &&
         std::abs(TVSpectra[h].sampleOffset - TVSpectra[lastMatch].sampleOffset) <= 4096)
       continue;
     const double D = ReferenceDistance(sourceBands, TVSpectra[h], bandCount, shift, best);
     if (D < best) {
       best = D;
-      found = h;
+      found = static_cast<int32_t>(h);
     }
   }
   bestError = best;
@@ -99,15 +108,19 @@ ReferenceOutcome ReferenceCalculate(const int16_t* source, int32_t L,
     const int32_t s = records[j].sampleOffset;
     double best = kNoResult;
     int32_t f = -1;
+    uint32_t lastWorkerState = state.stepState;
     for (int32_t i = 0; i < 8; ++i) {
       double e;
       int32_t index;
-      ReferenceWorkerSearch(i, sourceBands, C, state.bandShift, state.lastMatchIndex, e, index);
+      lastWorkerState = state.stepState;
+      ReferenceWorkerSearch(i, sourceBands, C, state.bandShift, state.lastMatchIndex, e, index,
+                            state.quality, &lastWorkerState);
       if (e < best) {
         best = e;
         f = index;
       }
     }
+    state.stepState = lastWorkerState;
     if (best < 1.0) out.messages.push_back("ambiguity (maybe error value overflow) !");
     out.matches.push_back(f);
     if (f < 0 || f >= N) {

@@ -1,5 +1,7 @@
 // The test oracle: the imitation calculation and the workers' search written plainly, step by
-// step, on one thread (worker 0 … 7 in turn), with the distance accumulated in double.
+// step, on one thread (worker 0 … 7 in turn), with the distance accumulated in double. At a
+// quality Q > 1 every worker draws its strides from the generator state of the record's start,
+// and the state after the record is the last worker's.
 // It reads the database from the engine state (TVSpectra, TVFilteredSamples …) and keeps
 // its own joining state, so it can run beside the engine on the same input.
 #pragma once
@@ -17,6 +19,8 @@ struct ReferenceState {
   int32_t lastMatchIndex = -1;
   int16_t previousTail[512] = {};
   int32_t bandShift = 0;
+  int32_t quality = 1;
+  uint32_t stepState = 0;
 };
 
 struct ReferenceOutcome {
@@ -31,12 +35,13 @@ struct ReferenceOutcome {
 double ReferenceDistance(const uint16_t* sourceBands, const SpectrumRecord& target,
                          int32_t bandCount, int32_t shift, double best);
 
-// One worker's search at quality 1 over its slice; index −1 when nothing was found.
+// One worker's search over its slice; index −1 when nothing was found. At quality Q > 1 the
+// candidates are drawn by strides from `stepState`, which is advanced.
 void ReferenceWorkerSearch(int32_t worker, const uint16_t* sourceBands, int32_t bandCount,
                            int32_t shift, int32_t lastMatch, double& bestError,
-                           int32_t& bestIndex);
+                           int32_t& bestIndex, int32_t quality = 1, uint32_t* stepState = nullptr);
 
-// The whole calculation at quality 1.
+// The whole calculation.
 ReferenceOutcome ReferenceCalculate(const int16_t* source, int32_t L,
                                     const SpectrumRecord* records, int32_t n,
                                     ReferenceState& state);

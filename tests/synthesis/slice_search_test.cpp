@@ -8,6 +8,8 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/search_index.h"
+#include "engine/synthesis/synthesis_state.h"
+#include "engine/synthesis/synthesis_workers.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
 
@@ -64,33 +66,59 @@ int32_t WorkerOf(int32_t r, int32_t N) {
   return 0;
 }
 
+// Each search runs twice: without bounds, and with the bounds the engine makes for the source
+// where the bound kernel runs.
 class SliceSearch : public testing::Test {
  protected:
   static constexpr int32_t kRecords = 1200;
   void SetUp() override {
     test::FillSyntheticDatabase(kRecords, 3);
-    MB_RefreshSearchIndex(0, kRecords);
+    RefreshIndex();
     source_ = test::SyntheticSourceRecords(4, 3);
   }
 
+  // The index as the first calculation builds it, after the database has changed.
+  static void RefreshIndex() {
+    test::MarkDatabaseChanged();
+    ASSERT_TRUE(MB_FV_StartWorkers());
+    MB_FV_RefreshSearchIndex();
+  }
+
   SearchRequest Request(int32_t j, int32_t last = -1) const {
-    return {source_[j].bands, kBandsPerFrame, 0, 1, last, kRecords};
+    return {source_[j].bands, kBandsPerFrame, 0, 1, last, kRecords, nullptr, 0};
+  }
+
+  // `request` and, where bounds can be made, the same request with them.
+  static std::vector<SearchRequest> WithAndWithoutBounds(const SearchRequest& request) {
+    std::vector<SearchRequest> requests{request};
+    MatchContext.matchBandCount = request.bandCount;
+    BatchCount = 1;
+    std::copy_n(request.source, 2 * kHalfStride, BatchSources[0]);
+    MB_FV_BoundBatch(1, request.shift);
+    if (BatchBounded) {
+      requests.push_back(request);
+      requests.back().bounds = SearchBounds[0];
+      requests.back().boundScale = BatchScales[0];
+    }
+    return requests;
   }
 
   // Each worker alone (no sharing) against the plain search.
   void ExpectEachWorkerMatchesReference(int32_t j, int32_t last) {
-    for (const DistanceKernel* kernel : {&MB_ScalarDistanceKernel(), &MB_DistanceKernel()}) {
-      for (int32_t w = 0; w < kWorkerCount; ++w) {
-        SharedBest board[kWorkerCount];
-        for (auto& b : board) b.value = kNoDistance;
-        uint32_t state = 0;
-        const SearchResult got = MB_SearchSlice(w, Request(j, last), state, board, *kernel);
-        double error;
-        int32_t index;
-        test::ReferenceWorkerSearch(w, source_[j].bands, kBandsPerFrame, 0, last, error, index);
-        EXPECT_EQ(got.index, index) << "worker " << w;
-        if (index >= 0) {
-          EXPECT_EQ(got.distance, static_cast<uint32_t>(error));
+    for (const SearchRequest& request : WithAndWithoutBounds(Request(j, last))) {
+      for (const DistanceKernel* kernel : {&MB_ScalarDistanceKernel(), &MB_DistanceKernel()}) {
+        for (int32_t w = 0; w < kWorkerCount; ++w) {
+          SharedBest board[kWorkerCount];
+          for (auto& b : board) b.value = kNoDistance;
+          uint32_t state = 0;
+          const SearchResult got = MB_SearchSlice(w, request, state, board, *kernel);
+          double error;
+          int32_t index;
+          test::ReferenceWorkerSearch(w, source_[j].bands, kBandsPerFrame, 0, last, error, index);
+          EXPECT_EQ(got.index, index) << "worker " << w << (request.bounds ? " bounded" : "");
+          if (index >= 0) {
+            EXPECT_EQ(got.distance, static_cast<uint32_t>(error));
+          }
         }
       }
     }
@@ -111,31 +139,35 @@ TEST_F(SliceSearch, ExclusionReachesExactly4096Samples) {
   std::copy_n(source_[0].bands, 1200, winner.bands);
   for (int32_t gap : {4096, 4097, -4096, -4097}) {
     TVSpectra[10].sampleOffset = winner.sampleOffset - gap;
-    MB_RefreshSearchIndex(0, kRecords);
-    uint32_t state = 0;
-    SharedBest board[kWorkerCount];
-    for (auto& b : board) b.value = kNoDistance;
-    const int32_t w = WorkerOf(400, kRecords);
-    const SearchResult got = MB_SearchSlice(w, Request(0, 10), state, board, MB_DistanceKernel());
-    if (std::abs(gap) == 4096) {
-      EXPECT_NE(got.index, 400) << gap;
-    } else {
-      EXPECT_EQ(got.index, 400) << gap;
-      EXPECT_EQ(got.distance, 0u);
+    RefreshIndex();
+    for (const SearchRequest& request : WithAndWithoutBounds(Request(0, 10))) {
+      uint32_t state = 0;
+      SharedBest board[kWorkerCount];
+      for (auto& b : board) b.value = kNoDistance;
+      const int32_t w = WorkerOf(400, kRecords);
+      const SearchResult got = MB_SearchSlice(w, request, state, board, MB_DistanceKernel());
+      if (std::abs(gap) == 4096) {
+        EXPECT_NE(got.index, 400) << gap;
+      } else {
+        EXPECT_EQ(got.index, 400) << gap;
+        EXPECT_EQ(got.distance, 0u);
+      }
     }
   }
 }
 
 TEST_F(SliceSearch, EqualDistancesKeepTheLowerIndex) {
   for (int32_t r : {700, 650, 720}) std::copy_n(source_[1].bands, 1200, TVSpectra[r].bands);
-  MB_RefreshSearchIndex(0, kRecords);
-  uint32_t state = 0;
-  SharedBest board[kWorkerCount];
-  for (auto& b : board) b.value = kNoDistance;
-  const SearchResult got = MB_SearchSlice(WorkerOf(650, kRecords), Request(1), state, board,
-                                          MB_DistanceKernel());
-  EXPECT_EQ(got.index, 650);
-  EXPECT_EQ(got.distance, 0u);
+  RefreshIndex();
+  for (const SearchRequest& request : WithAndWithoutBounds(Request(1))) {
+    uint32_t state = 0;
+    SharedBest board[kWorkerCount];
+    for (auto& b : board) b.value = kNoDistance;
+    const SearchResult got =
+        MB_SearchSlice(WorkerOf(650, kRecords), request, state, board, MB_DistanceKernel());
+    EXPECT_EQ(got.index, 650);
+    EXPECT_EQ(got.distance, 0u);
+  }
 }
 
 // The eight workers, run one after another in different orders with a shared board (whole
@@ -144,7 +176,7 @@ TEST_F(SliceSearch, EqualDistancesKeepTheLowerIndex) {
 TEST_F(SliceSearch, SharedBestsNeverChangeTheChosenRecord) {
   // Ties across workers: the same record in slices 1, 4 and 6.
   for (int32_t r : {200, 650, 1000}) std::copy_n(source_[2].bands, 1200, TVSpectra[r].bands);
-  MB_RefreshSearchIndex(0, kRecords);
+  RefreshIndex();
   const std::vector<std::vector<int32_t>> orders{
       {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {3, 7, 0, 5, 1, 6, 2, 4}};
   // The record chosen over the eight workers run in `order`.
@@ -183,11 +215,13 @@ TEST_F(SliceSearch, SharedBestsNeverChangeTheChosenRecord) {
         chosenReference = i;
       }
     }
-    for (bool prepareAllFirst : {false, true}) {
-      for (const auto& order : orders) {
-        const SearchResult chosen = choose(Request(j), order, prepareAllFirst);
-        EXPECT_EQ(chosen.index, chosenReference) << "record " << j;
-        EXPECT_EQ(chosen.distance, static_cast<uint32_t>(bestReference));
+    for (const SearchRequest& request : WithAndWithoutBounds(Request(j))) {
+      for (bool prepareAllFirst : {false, true}) {
+        for (const auto& order : orders) {
+          const SearchResult chosen = choose(request, order, prepareAllFirst);
+          EXPECT_EQ(chosen.index, chosenReference) << "record " << j;
+          EXPECT_EQ(chosen.distance, static_cast<uint32_t>(bestReference));
+        }
       }
     }
   }
@@ -214,22 +248,23 @@ TEST_F(SliceSearch, ShiftedSearchMatchesThePlainSearch) {
 TEST_F(SliceSearch, QualityStridesVisitOnlyTheDrawnCandidates) {
   // With every record equal to the source, the first candidate visited wins: lo.
   for (int32_t r = 0; r < kRecords; ++r) std::copy_n(source_[0].bands, 1200, TVSpectra[r].bands);
-  MB_RefreshSearchIndex(0, kRecords);
   // Exclude the first visited candidate (lo) by offset: the second visited, lo + 1, wins.
   const SliceBounds s = MB_WorkerSlice(2, kRecords);
   SearchRequest request = Request(0, s.lo);
   request.quality = 10;
   for (int32_t r = 0; r < kRecords; ++r) TVSpectra[r].sampleOffset = r * 10000;
-  MB_RefreshSearchIndex(0, kRecords);
-  SharedBest board[kWorkerCount];
-  for (auto& b : board) b.value = kNoDistance;
-  uint32_t state = 0;
-  const SearchResult got = MB_SearchSlice(2, request, state, board, MB_DistanceKernel());
-  EXPECT_EQ(got.index, s.lo + 1);  // strides 1, 3, 11 …: lo excluded, lo + 1 first met
-  uint32_t expected = 0;
-  int64_t visited = s.lo;
-  while (visited < s.hi) visited += MB_NextStride(10, expected);
-  EXPECT_EQ(state, expected);  // a stride is drawn after every candidate, skipped ones too
+  RefreshIndex();
+  for (const SearchRequest& bounded : WithAndWithoutBounds(request)) {
+    SharedBest board[kWorkerCount];
+    for (auto& b : board) b.value = kNoDistance;
+    uint32_t state = 0;
+    const SearchResult got = MB_SearchSlice(2, bounded, state, board, MB_DistanceKernel());
+    EXPECT_EQ(got.index, s.lo + 1);  // strides 1, 3, 11 …: lo excluded, lo + 1 first met
+    uint32_t expected = 0;
+    int64_t visited = s.lo;
+    while (visited < s.hi) visited += MB_NextStride(10, expected);
+    EXPECT_EQ(state, expected);  // a stride is drawn after every candidate, skipped ones too
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/analysis/level.h"
 #include "engine/analysis/source_analysis.h"
 #include "engine/core/engine_state.h"
+#include "engine/synthesis/calculate.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
@@ -64,6 +65,44 @@ TEST_F(Translate, EqualsTheReferenceWithAndWithoutEqualiser) {
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<int16_t>(source[i] / (seed + 1));
     ExpectTranslationEqualsReference(source, flat);
     ExpectTranslationEqualsReference(source, window);
+  }
+}
+
+// Real-time blocks: 16384 samples at a time through the calculation's block entry, the joining
+// state and the stride generator carried from block to block, against the oracle fed the same
+// levelled blocks and records.
+TEST_F(Translate, RealTimeBlocksEqualTheReferenceBlockByBlock) {
+  const double gains[8] = {1.2, 0.9, 1.0, 2.0, 0.6, 1.0, 1.4, 0.8};
+  const std::vector<int16_t> voice = test::SyntheticWaveform(5 * 16384, 9);
+  for (int32_t quality : {1, 10}) {
+    SCOPED_TRACE(quality);
+    mb_sub_010(quality);
+    mb_sub_076(gains);
+    MB_ResetJoiningState();
+    StepRandomState = 7;
+    test::ReferenceState reference;
+    reference.quality = quality;
+    reference.stepState = 7;
+    std::copy_n(gains, 8, reference.gains);
+    for (int32_t b = 0; b < 5; ++b) {
+      std::vector<int16_t> block(voice.begin() + b * 16384, voice.begin() + (b + 1) * 16384);
+      std::vector<int16_t> levelled = block;
+      std::vector<int16_t> output(16384 + 5000);
+      int32_t length = 0;
+      MB_FV_TranslateSamples(block.data(), 16384, output.data(), length);
+
+      MB_NormaliseLevel(levelled.data(), 16384, 5000);
+      std::vector<SpectrumRecord> records(8);
+      int32_t count = 0;
+      MB_SV_GetSpectra(levelled.data(), 16384, records.data(), count);
+      ASSERT_EQ(count, 8);
+      const test::ReferenceOutcome expected =
+          test::ReferenceCalculate(levelled.data(), 16384, records.data(), count, reference);
+      ASSERT_EQ(length, static_cast<int32_t>(expected.output.size())) << "block " << b;
+      EXPECT_TRUE(std::equal(expected.output.begin(), expected.output.end(), output.begin()))
+          << "block " << b;
+      EXPECT_EQ(StepRandomState.load(), reference.stepState);
+    }
   }
 }
 

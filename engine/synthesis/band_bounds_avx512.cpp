@@ -1,0 +1,131 @@
+// The block bounds in AVX-512 (BW, VBMI): sixty-four records to a vector, one code byte
+// each. A term takes the least of three lookups (bands) or the sum of two (groups) in
+// 128-entry tables (vpermi2b); terms go in pairs into bytes, pairs into 16-bit sums kept per
+// source and half, and the bound is the larger half.
+
+// GCC 12 reports the deliberately undefined vectors inside its own AVX-512 intrinsics.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+#include <immintrin.h>
+
+#include "engine/synthesis/band_bounds.h"
+
+#define MB_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+namespace mb {
+
+namespace {
+
+constexpr int32_t kLanes = 64;
+constexpr int32_t kVectors = kBlockRecords / kLanes;
+
+struct Table {
+  __m512i low;   // entries 0 … 63
+  __m512i high;  // entries 64 … 127
+};
+
+MB_AVX512_VBMI inline Table LoadTable(const BoundTables& tables, int32_t t) {
+  return {_mm512_load_si512(tables.entry[t]), _mm512_load_si512(tables.entry[t] + kLanes)};
+}
+
+MB_AVX512_VBMI inline __m512i Look(__m512i codes, const Table& table) {
+  return _mm512_permutex2var_epi8(table.low, codes, table.high);
+}
+
+MB_AVX512_VBMI inline __m512i Codes(const uint8_t* rows, int32_t row, int32_t v) {
+  return _mm512_load_si512(rows + row * kBlockRecords + v * kLanes);
+}
+
+// sum[0 … 63] += the 64 byte terms, saturating.
+MB_AVX512_VBMI inline void Accumulate(uint16_t* sum, __m512i terms) {
+  const __m512i low = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(terms));
+  const __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(terms, 1));
+  _mm512_store_si512(sum, _mm512_adds_epu16(_mm512_load_si512(sum), low));
+  _mm512_store_si512(sum + kLanes / 2, _mm512_adds_epu16(_mm512_load_si512(sum + kLanes / 2), high));
+}
+
+struct BandTerm {
+  Table own, below, above;
+};
+
+MB_AVX512_VBMI inline BandTerm LoadBandTerm(const BoundTables& tables, int32_t j) {
+  return {LoadTable(tables, MB_BandTable(j, 0)), LoadTable(tables, MB_BandTable(j, 1)),
+          LoadTable(tables, MB_BandTable(j, 2))};
+}
+
+// Band j's term from the codes of bands j − 1, j and j + 1.
+MB_AVX512_VBMI inline __m512i BandTermOf(const BandTerm& t, __m512i below, __m512i own,
+                                         __m512i above) {
+  return _mm512_min_epu8(Look(own, t.own), _mm512_min_epu8(Look(below, t.below), Look(above, t.above)));
+}
+
+// Bands j and j + 1 (j odd) for every vector of the block.
+MB_AVX512_VBMI void AddBandPair(const uint8_t* rows, const BoundTables& tables, int32_t j,
+                                uint16_t* sum) {
+  const BandTerm first = LoadBandTerm(tables, j);
+  const BandTerm second = LoadBandTerm(tables, j + 1);
+  for (int32_t v = 0; v < kVectors; ++v) {
+    const __m512i c0 = Codes(rows, j - 1, v);
+    const __m512i c1 = Codes(rows, j, v);
+    const __m512i c2 = Codes(rows, j + 1, v);
+    const __m512i c3 = Codes(rows, j + 2, v);
+    Accumulate(sum + v * kLanes, _mm512_adds_epu8(BandTermOf(first, c0, c1, c2),
+                                                  BandTermOf(second, c1, c2, c3)));
+  }
+}
+
+MB_AVX512_VBMI inline __m512i GroupTermOf(const uint8_t* rows, const BoundTables& tables,
+                                          int32_t g, int32_t v) {
+  return _mm512_adds_epu8(Look(Codes(rows, kHighRow + 2 * g, v), LoadTable(tables, MB_GroupTable(g, 0))),
+                          Look(Codes(rows, kLowRow + 2 * g, v), LoadTable(tables, MB_GroupTable(g, 1))));
+}
+
+// Groups g and g + 1 (g even) for every vector of the block.
+MB_AVX512_VBMI void AddGroupPair(const uint8_t* rows, const BoundTables& tables, int32_t g,
+                                 uint16_t* sum) {
+  for (int32_t v = 0; v < kVectors; ++v) {
+    Accumulate(sum + v * kLanes, _mm512_adds_epu8(GroupTermOf(rows, tables, g, v),
+                                                  GroupTermOf(rows, tables, g + 1, v)));
+  }
+}
+
+MB_AVX512_VBMI void Avx512BlockBounds(const uint8_t* block, const BoundTables* const* tables,
+                                      int32_t count, uint16_t* const* bounds) {
+  alignas(64) uint16_t sums[kMaxBoundSources][2][kBlockRecords] = {};
+  for (int32_t m = 0; m < 2; ++m) {
+    const uint8_t* rows = block + m * kRowsPerHalf * kBlockRecords;
+    for (int32_t j = 1; j < kLastBandTerm; j += 2) {
+      for (int32_t r = 0; r < count; ++r) AddBandPair(rows, *tables[2 * r + m], j, sums[r][m]);
+    }
+    for (int32_t g = 0; g < kGroups; g += 2) {
+      for (int32_t r = 0; r < count; ++r) AddGroupPair(rows, *tables[2 * r + m], g, sums[r][m]);
+    }
+  }
+  for (int32_t r = 0; r < count; ++r) {
+    for (int32_t i = 0; i < kBlockRecords; i += kLanes / 2) {
+      const __m512i larger = _mm512_max_epu16(_mm512_load_si512(sums[r][0] + i),
+                                              _mm512_load_si512(sums[r][1] + i));
+      _mm512_storeu_si512(bounds[r] + i, larger);
+    }
+  }
+}
+
+}  // namespace
+
+BlockBoundsKernel MB_Avx512BlockBoundsKernel() { return Avx512BlockBounds; }
+
+MB_AVX512_VBMI int32_t MB_NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end,
+                                         uint64_t limit) {
+  if (limit > UINT16_MAX) return first;
+  const __m512i below = _mm512_set1_epi16(static_cast<int16_t>(limit));
+  for (int32_t i = first; i < end; i += kLanes / 2) {
+    const __mmask32 inside = end - i >= kLanes / 2 ? ~__mmask32{0} : (__mmask32{1} << (end - i)) - 1;
+    const __mmask32 hits =
+        _mm512_mask_cmplt_epu16_mask(inside, _mm512_maskz_loadu_epi16(inside, bounds + i), below);
+    if (hits != 0) return i + __builtin_ctz(hits);
+  }
+  return end;
+}
+
+}  // namespace mb

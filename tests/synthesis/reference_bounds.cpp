@@ -1,0 +1,93 @@
+#include "tests/synthesis/reference_bounds.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace mb::test {
+
+namespace {
+
+// Distance from b to code c's interval; the last interval is open upwards.
+int64_t Gap(int64_t b, const CodeScale& scale, int32_t c) {
+  const int64_t low = scale.start[c];
+  if (b < low) return low - b;
+  if (c == kCodeLevels - 1) return 0;
+  const int64_t high = std::max<int64_t>(low, int64_t{scale.start[c + 1]} - 1);
+  return b > high ? b - high : 0;
+}
+
+// ⌊x / s⌋, at most 255.
+int32_t Term(int64_t x, uint32_t s) { return static_cast<int32_t>(std::min<int64_t>(255, x / s)); }
+
+int32_t Saturate(int32_t v, int32_t ceiling) { return std::min(v, ceiling); }
+
+// A half's terms in order: bands 1 … 62, then the groups.
+std::vector<int32_t> HalfTerms(const uint16_t* b, const uint16_t* t, const CodeScale* scales,
+                               uint32_t s) {
+  const std::vector<uint32_t> values = ReferenceRowValues(t);
+  std::vector<int32_t> terms;
+  for (int32_t j = 1; j <= 62; ++j) {
+    const int32_t below = ReferenceCode(scales[j - 1], t[j - 1]);
+    const int32_t own = ReferenceCode(scales[j], t[j]);
+    const int32_t above = ReferenceCode(scales[j + 1], t[j + 1]);
+    terms.push_back(std::min({Term(25 * Gap(b[j], scales[j - 1], below), s),
+                              Term(Gap(b[j], scales[j], own), s),
+                              Term(25 * Gap(b[j], scales[j + 1], above), s)}));
+  }
+  for (int32_t g = 0; g < 32; ++g) {
+    int64_t sum = 0;
+    for (int32_t j = 63 + 16 * g; j <= std::min(78 + 16 * g, 562); ++j) sum += b[j];
+    const CodeScale& highScale = scales[64 + 2 * g];
+    const CodeScale& lowScale = scales[65 + 2 * g];
+    const int32_t high = ReferenceCode(highScale, values[64 + 2 * g]);
+    const int32_t low = ReferenceCode(lowScale, values[65 + 2 * g]);
+    const int64_t end = high == kCodeLevels - 1
+                            ? INT64_MAX
+                            : std::max<int64_t>(highScale.start[high], int64_t{highScale.start[high + 1]} - 1);
+    terms.push_back(Term(std::max<int64_t>(0, sum - end), s) +
+                    Term(std::max<int64_t>(0, int64_t{lowScale.start[low]} - sum), s));
+  }
+  return terms;
+}
+
+}  // namespace
+
+int32_t ReferenceCode(const CodeScale& scale, uint32_t value) {
+  int32_t code = 0;
+  for (int32_t c = 0; c < kCodeLevels; ++c) {
+    if (scale.start[c] <= value) code = c;
+  }
+  return code;
+}
+
+std::vector<uint32_t> ReferenceRowValues(const uint16_t* half) {
+  std::vector<uint32_t> values(half, half + 64);
+  for (int32_t g = 0; g < 32; ++g) {
+    uint32_t high = 0;
+    uint32_t low = 0;
+    for (int32_t j = 63 + 16 * g; j <= std::min(78 + 16 * g, 562); ++j) {
+      high += std::max({half[j - 1], half[j], half[j + 1]});
+      low += std::min({half[j - 1], half[j], half[j + 1]});
+    }
+    values.push_back(high);
+    values.push_back(low);
+  }
+  return values;
+}
+
+uint32_t ReferenceBound(const uint16_t* source, const SpectrumRecord& target,
+                        const CodeScale* scales, uint32_t s) {
+  int32_t larger = 0;
+  for (int32_t m = 0; m < 2; ++m) {
+    const std::vector<int32_t> terms =
+        HalfTerms(source + 600 * m, target.bands + 600 * m, scales, s);
+    // Terms in pairs held in a byte, pairs summed in 16 bits, both saturating.
+    int32_t sum = 0;
+    for (size_t k = 0; k + 1 < terms.size(); k += 2)
+      sum = Saturate(sum + Saturate(terms[k] + terms[k + 1], 255), 65535);
+    larger = std::max(larger, sum);
+  }
+  return static_cast<uint32_t>(larger);
+}
+
+}  // namespace mb::test
