@@ -44,6 +44,16 @@ int32_t WorkerPercentage(int32_t p, int32_t L, int32_t claimed) {
   return static_cast<int32_t>(std::min<int64_t>(std::max({t1, t2, t3}), 100));
 }
 
+// Records are stored byte for byte: what the frames leave unwritten must not be whatever an
+// earlier database (or fresh memory) held there.
+void ClearReservedWords(SpectrumRecord& record) {
+  for (int32_t half = 0; half < 2; ++half) {
+    uint16_t* words = record.bands + half * kHalfStride;
+    std::fill(words + kBandsPerFrame, words + kHalfStride, uint16_t{0});
+  }
+  record.reserved = 0;
+}
+
 int16_t SliceMeanLevel(const int16_t* s, int32_t L) {
   if (L < kSecondFrameOffset) return 0;
   int64_t sum = 0;
@@ -65,6 +75,7 @@ int32_t MB_TV_GetSpectra_THREAD_PROC(TVWorkerParam* params) {
     const int32_t r = ClaimRecord();
     if (r < 0) break;
     SpectrumRecord& record = params->records[r];
+    ClearReservedWords(record);
     MB_GetFrameBands(s + p, L - p, record, 0, work);
     MB_GetFrameBands(s + p + kSecondFrameOffset, L - p - kSecondFrameOffset, record, 1, work);
     record.sampleOffset = B + p;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -60,10 +61,13 @@ TEST_F(DatabaseBuild, SliceLengthsGiveTheirRecordCounts) {
   EXPECT_EQ(Offsets(), expected);
 }
 
+// Each record is written whole: its reserved words are zero, whatever an earlier database left
+// in the buffer (the records are stored byte for byte).
 TEST_F(DatabaseBuild, RecordsHoldBothFramesCutAtTheirSlice) {
   const int32_t n = 4104;  // slices of 513 samples
   TVSampleCount = n;
   FillSpeechLike(TVSamples, n);
+  std::fill_n(reinterpret_cast<uint8_t*>(TVSpectra), 8 * sizeof(SpectrumRecord), uint8_t{0xAB});
   mb_sub_017();
   ASSERT_EQ(TVSpectraCount, 8);
   EXPECT_EQ(Offsets(), (std::multiset<int32_t>{0, 513, 1026, 1539, 2052, 2565, 3078, 3591}));
@@ -74,11 +78,9 @@ TEST_F(DatabaseBuild, RecordsHoldBothFramesCutAtTheirSlice) {
     // The second frame holds one real sample, then zeros: the next slice is not read.
     oracle::GetFrameBands(TVSamples + record.sampleOffset, 513, expected, 0, *work);
     oracle::GetFrameBands(TVSamples + record.sampleOffset + 512, 1, expected, 1, *work);
+    expected.sampleOffset = record.sampleOffset;
     EXPECT_EQ(record.bandCount, kBandsPerFrame);
-    EXPECT_TRUE(std::equal(expected.bands, expected.bands + kBandsPerFrame, record.bands));
-    EXPECT_TRUE(std::equal(expected.bands + kHalfStride,
-                           expected.bands + kHalfStride + kBandsPerFrame,
-                           record.bands + kHalfStride));
+    EXPECT_EQ(0, std::memcmp(&expected, &record, sizeof record)) << "record " << r;
   }
 }
 
