@@ -15,10 +15,13 @@
 namespace mb {
 namespace {
 
-// The device clocks' figure agrees with the delay heard within 30 ms: the clocks stand at
-// PortAudio's estimates of when the first sample of a transfer met the ADC or leaves the DAC,
-// which through ALSA's pulse plugin are good to a few milliseconds; the combined sink feeds its
-// two sinks a few milliseconds apart; and the figure moves by some milliseconds during a run.
+// The device clocks' figure agrees with the delay heard within 50 ms. The clocks stand at the
+// back end's estimate of when the first sample of a transfer met the ADC or leaves the DAC: good
+// to a few milliseconds through PortAudio and ALSA's pulse plugin; through the native back end
+// the figure reads up to about one capture fragment (20 ms) above the delay, as the server hands
+// captured sound over in whole fragments. The
+// combined sink feeds its two sinks a few milliseconds apart, and the figure moves by some
+// milliseconds during a run. A lost or extra block would be off by 371 ms.
 TEST(RealTimeLatency, TheFigurePrintedIsTheDelayHeard) {
   test::TempDir dir;
   test::ClickSinks sinks;
@@ -47,7 +50,7 @@ TEST(RealTimeLatency, TheFigurePrintedIsTheDelayHeard) {
   ASSERT_GE(delays.size(), test::kClickTimes.size() - 1) << "clicks or their translations missing";
   std::sort(delays.begin(), delays.end());
   const double measured = delays[delays.size() / 2];
-  EXPECT_NEAR(printed, measured, 0.030) << "printed " << printed << " s, heard " << measured << " s\n" << ran.err;
+  EXPECT_NEAR(printed, measured, 0.050) << "printed " << printed << " s, heard " << measured << " s\n" << ran.err;
 }
 
 }  // namespace
