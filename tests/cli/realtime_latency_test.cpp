@@ -19,9 +19,8 @@ namespace {
 // back end's estimate of when the first sample of a transfer met the ADC or leaves the DAC: good
 // to a few milliseconds through PortAudio and ALSA's pulse plugin; through the native back end
 // the figure reads up to about one capture fragment (20 ms) above the delay, as the server hands
-// captured sound over in whole fragments. The
-// combined sink feeds its two sinks a few milliseconds apart, and the figure moves by some
-// milliseconds during a run. A lost or extra block would be off by 371 ms.
+// captured sound over in whole fragments. The combined sink feeds its two sinks a few
+// milliseconds apart, and the figure moves by some milliseconds during a run. A lost or extra block would be off by 371 ms.
 TEST(RealTimeLatency, TheFigurePrintedIsTheDelayHeard) {
   test::TempDir dir;
   test::ClickSinks sinks;
