@@ -26,10 +26,21 @@ inline std::string Slurp(const std::string& path) {
   return text.str();
 }
 
+// Under AddressSanitizer a program's leak check at exit scans its static sample and spectrum
+// buffers (about 360 MB) for pointers, some 3 s a run; the programs' code is leak-checked
+// in-process by the engine, client and cli tests instead.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr const char* kToolShellSetup =
+    "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; ";
+#else
+inline constexpr const char* kToolShellSetup = "";
+#endif
+
 // `commandLine` runs with its standard output and error captured in files of `dir`.
 inline ToolRun RunTool(const std::string& commandLine, const TempDir& dir) {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const int raw = std::system((commandLine + " >" + out + " 2>" + err).c_str());
+  const int raw = std::system(
+      (kToolShellSetup + commandLine + " >" + out + " 2>" + err).c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
 }
 
