@@ -2,8 +2,8 @@
 // (search_index.h) and per-source lookup tables. Only the standard layout is bounded
 // (bandCount 564, band shift 0).
 //
-// The bound of candidate T for source B, per half, is a sum of terms over disjoint parts of
-// bands 1 … 562, each term at most that part's cost divided by the table scale s:
+// The bound of candidate T for source B is a sum of terms over disjoint parts of bands
+// 1 … 562 of the first half, each term at most that part's cost divided by the table scale s:
 //
 // * Bands j = 1 … 62: the index holds the code of every band 0 … 63, naming an interval
 //   I(c) that contains the value. As d(B, I) <= |B − T| for T in I, and the cost is the least
@@ -18,8 +18,10 @@
 //   positive) is therefore at most ⌊group cost / s⌋.
 //
 // Terms are added in pairs with 8-bit saturation, and pairs into a 16-bit saturating sum;
-// saturating only lowers a sum. The bound is the larger of the two halves' sums, so s times
-// the bound never exceeds max(A0, A1), the distance.
+// saturating only lowers a sum. So s times the bound never exceeds A0, the first half's cost,
+// and never the distance max(A0, A1). Only the first half is bounded: its frame lies 512
+// samples from the second's, so a bound of both halves rules out few more candidates, at twice
+// the work.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +37,9 @@ constexpr int32_t kFirstGroupBand = 63;
 constexpr int32_t kGroupBands = 16;
 constexpr int32_t kGroups = 32;         // 63 … 558 in sixteens, then 559 … 562
 constexpr int32_t kLastGroupBand = kBandsPerFrame - 2;  // 562
-// Rows of the index per half: the band codes, then per group the code of Σhi3 and of Σlo3.
-constexpr int32_t kRowsPerHalf = kCodedBands + 2 * kGroups;
-constexpr int32_t kIndexRows = 2 * kRowsPerHalf;
+// Rows of the index per record (its first half): the band codes, then per group the code of
+// Σhi3 and of Σlo3.
+constexpr int32_t kIndexRows = kCodedBands + 2 * kGroups;
 constexpr int32_t kHighRow = kCodedBands;      // row of group g's Σhi3: kHighRow + 2g
 constexpr int32_t kLowRow = kCodedBands + 1;   // row of group g's Σlo3: kLowRow + 2g
 // Records per index block: a block holds each row as kBlockRecords consecutive codes.
@@ -58,13 +60,12 @@ constexpr int32_t MB_GroupLastBand(int32_t g) {
   return g + 1 < kGroups ? MB_GroupFirstBand(g) + kGroupBands - 1 : kLastGroupBand;
 }
 
-// The tables of one half of a source record: entry [t][c] of table t is the term for code c.
-// Both halves of a record share one scale s; halves with equal source bands share tables.
+// The tables of a source record's first half: entry [t][c] of table t is the term for code c.
 constexpr int32_t kBandTables = 3;   // per band term: own code, code below, code above
 constexpr int32_t kGroupTables = 2;  // per group: Σhi3 code, Σlo3 code
-constexpr int32_t kTablesPerHalf = kLastBandTerm * kBandTables + kGroups * kGroupTables;
+constexpr int32_t kTables = kLastBandTerm * kBandTables + kGroups * kGroupTables;
 struct BoundTables {
-  alignas(64) uint8_t entry[kTablesPerHalf][kCodeLevels];
+  alignas(64) uint8_t entry[kTables][kCodeLevels];
 };
 // Band j's tables (j = 1 … 62) and group g's.
 constexpr int32_t MB_BandTable(int32_t j, int32_t which) { return (j - 1) * kBandTables + which; }
@@ -77,16 +78,16 @@ constexpr int32_t MB_GroupTable(int32_t g, int32_t which) {
 // takes about a thousand units.
 uint32_t MB_BoundScale(const uint16_t* source);
 
-// The tables of one half (`half`: 600 weighted source bands) for scale s, against the row
-// scales `scales` (kRowsPerHalf, the same for both halves).
+// The tables of a source's first half (`half`: 600 weighted source bands) for scale s,
+// against the row scales `scales` (kIndexRows).
 void MB_BuildBoundTables(const uint16_t* half, uint32_t scale, const CodeScale* scales,
                          BoundTables& tables);
 
 // Bounds of the kBlockRecords records of one index block (`block`: kIndexRows rows of
 // kBlockRecords codes) for `count` sources (at most kMaxBoundSources): source r's tables are
-// tables[2r] and tables[2r + 1] (halves 0 and 1); its bounds go to bounds[r][0 … 511].
+// tables[r]; its bounds go to bounds[r][0 … 511] (64-byte aligned).
 constexpr int32_t kMaxBoundSources = 16;
-using BlockBoundsKernel = void (*)(const uint8_t* block, const BoundTables* const* tables,
+using BlockBoundsKernel = void (*)(const uint8_t* block, const BoundTables* tables,
                                    int32_t count, uint16_t* const* bounds);
 
 // The AVX-512 kernel; only where the processor has AVX-512 BW and VBMI.

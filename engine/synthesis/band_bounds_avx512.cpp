@@ -1,7 +1,7 @@
 // The block bounds in AVX-512 (BW, VBMI): sixty-four records to a vector, one code byte
 // each. A term takes the least of three lookups (bands) or the sum of two (groups) in
 // 128-entry tables (vpermi2b); terms go in pairs into bytes, pairs into 16-bit sums kept per
-// source and half, and the bound is the larger half.
+// source in its bounds.
 
 // GCC 12 reports the deliberately undefined vectors inside its own AVX-512 intrinsics.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -90,24 +90,17 @@ MB_AVX512_VBMI void AddGroupPair(const uint8_t* rows, const BoundTables& tables,
   }
 }
 
-MB_AVX512_VBMI void Avx512BlockBounds(const uint8_t* block, const BoundTables* const* tables,
+MB_AVX512_VBMI void Avx512BlockBounds(const uint8_t* rows, const BoundTables* tables,
                                       int32_t count, uint16_t* const* bounds) {
-  alignas(64) uint16_t sums[kMaxBoundSources][2][kBlockRecords] = {};
-  for (int32_t m = 0; m < 2; ++m) {
-    const uint8_t* rows = block + m * kRowsPerHalf * kBlockRecords;
-    for (int32_t j = 1; j < kLastBandTerm; j += 2) {
-      for (int32_t r = 0; r < count; ++r) AddBandPair(rows, *tables[2 * r + m], j, sums[r][m]);
-    }
-    for (int32_t g = 0; g < kGroups; g += 2) {
-      for (int32_t r = 0; r < count; ++r) AddGroupPair(rows, *tables[2 * r + m], g, sums[r][m]);
-    }
-  }
   for (int32_t r = 0; r < count; ++r) {
-    for (int32_t i = 0; i < kBlockRecords; i += kLanes / 2) {
-      const __m512i larger = _mm512_max_epu16(_mm512_load_si512(sums[r][0] + i),
-                                              _mm512_load_si512(sums[r][1] + i));
-      _mm512_storeu_si512(bounds[r] + i, larger);
-    }
+    for (int32_t i = 0; i < kBlockRecords; i += kLanes / 2)
+      _mm512_store_si512(bounds[r] + i, _mm512_setzero_si512());
+  }
+  for (int32_t j = 1; j < kLastBandTerm; j += 2) {
+    for (int32_t r = 0; r < count; ++r) AddBandPair(rows, tables[r], j, bounds[r]);
+  }
+  for (int32_t g = 0; g < kGroups; g += 2) {
+    for (int32_t r = 0; r < count; ++r) AddGroupPair(rows, tables[r], g, bounds[r]);
   }
 }
 

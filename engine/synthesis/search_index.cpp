@@ -62,18 +62,16 @@ BlockRange MB_WorkerBlocks(int32_t worker, int32_t recordCount) {
 
 void MB_MeasureIndexRows(BlockRange blocks, int32_t recordCount, RowMaxima& maxima) {
   std::fill(std::begin(maxima.value), std::end(maxima.value), 0u);
-  uint32_t values[kRowsPerHalf];
+  uint32_t values[kIndexRows];
   for (int32_t i = FirstRecord(blocks); i < EndRecord(blocks, recordCount); i += kMeasureStep) {
-    for (int32_t m = 0; m < 2; ++m) {
-      MB_RowValues(TVSpectra[i].bands + m * kHalfStride, values);
-      for (int32_t row = 0; row < kRowsPerHalf; ++row)
-        maxima.value[row] = std::max(maxima.value[row], values[row]);
-    }
+    MB_RowValues(TVSpectra[i].bands, values);
+    for (int32_t row = 0; row < kIndexRows; ++row)
+      maxima.value[row] = std::max(maxima.value[row], values[row]);
   }
 }
 
 void MB_SetIndexScales(const RowMaxima* maxima, int32_t count) {
-  for (int32_t row = 0; row < kRowsPerHalf; ++row) {
+  for (int32_t row = 0; row < kIndexRows; ++row) {
     uint32_t largest = 0;
     for (int32_t w = 0; w < count; ++w) largest = std::max(largest, maxima[w].value[row]);
     SearchIndexScales[row] = ScaleUpTo(largest, RowStep(row));
@@ -82,20 +80,17 @@ void MB_SetIndexScales(const RowMaxima* maxima, int32_t count) {
 }
 
 void MB_CodeIndexBlocks(BlockRange blocks, int32_t recordCount) {
-  uint32_t values[kRowsPerHalf];
+  uint32_t values[kIndexRows];
   for (int32_t b = blocks.first; b < blocks.end; ++b) {
     uint8_t(&rows)[kIndexRows][kBlockRecords] = SearchIndexCodes[b];
     for (int32_t lane = 0; lane < kBlockRecords; ++lane) {
       const int32_t i = b * kBlockRecords + lane;
-      for (int32_t m = 0; m < 2; ++m) {
-        if (i < recordCount) {
-          MB_RowValues(TVSpectra[i].bands + m * kHalfStride, values);
-        } else {
-          std::fill(std::begin(values), std::end(values), 0u);
-        }
-        for (int32_t row = 0; row < kRowsPerHalf; ++row)
-          rows[m * kRowsPerHalf + row][lane] = CodeOfRow(row, values[row]);
+      if (i < recordCount) {
+        MB_RowValues(TVSpectra[i].bands, values);
+      } else {
+        std::fill(std::begin(values), std::end(values), 0u);
       }
+      for (int32_t row = 0; row < kIndexRows; ++row) rows[row][lane] = CodeOfRow(row, values[row]);
     }
   }
   MB_StoreIndexOffsets(blocks, recordCount);

@@ -1,6 +1,6 @@
 // The search index: per database record its sampleOffset and, where the bound kernel runs
-// (band_bounds.h), the codes of its bounds in blocks of 512 records, each row of a block
-// holding one code of every record.
+// (band_bounds.h), the codes of its first half's bounds in blocks of 512 records, each row of a
+// block holding one code of every record.
 //
 // A row's intervals come from the largest value a sample of the database holds in that row,
 // spaced by squares: fine for the small values most records hold, coarse only near the
@@ -19,7 +19,7 @@
 
 namespace mb {
 
-// The values a record's rows are coded from, for one half (600 bands): band values 0 … 63,
+// The values a record's rows are coded from, from one half (600 bands): band values 0 … 63,
 // then per group Σhi3 and Σlo3 (band_bounds.h). AVX-512 BW: only where the bound kernel runs.
 void MB_RowValues(const uint16_t* half, uint32_t* values);
 // Values of the group rows are coded in steps of this many (band rows: 1), so that a row's code
@@ -34,9 +34,9 @@ struct BlockRange {
 int32_t MB_IndexBlockCount(int32_t recordCount);
 BlockRange MB_WorkerBlocks(int32_t worker, int32_t recordCount);
 
-// The largest value of each row over records of `blocks` (both halves; a sample of them).
+// The largest value of each row over records of `blocks` (a sample of them).
 struct RowMaxima {
-  uint32_t value[kRowsPerHalf];
+  uint32_t value[kIndexRows];
 };
 void MB_MeasureIndexRows(BlockRange blocks, int32_t recordCount, RowMaxima& maxima);
 

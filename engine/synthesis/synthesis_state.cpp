@@ -10,8 +10,7 @@ int32_t BatchCount = 0;
 uint16_t BatchSources[kMaxBatch][2 * kHalfStride];
 uint32_t BatchScales[kMaxBatch];
 SearchItem WorkerItem;
-BoundTables BatchTableStore[2 * kMaxBatch];
-const BoundTables* BatchTables[2 * kMaxBatch];
+BoundTables BatchTables[kMaxBatch];
 alignas(64) uint16_t SearchBounds[kMaxBatch][kIndexBlocks * kBlockRecords];
 bool BatchBounded = false;
 
@@ -21,8 +20,8 @@ RowMaxima WorkerRowMaxima[kWorkerCount];
 uint32_t WorkerStepStates[kWorkerCount];
 
 alignas(64) uint8_t SearchIndexCodes[kIndexBlocks][kIndexRows][kBlockRecords];
-CodeScale SearchIndexScales[kRowsPerHalf];
-uint8_t SearchIndexCodeLookup[kRowsPerHalf][65536];
+CodeScale SearchIndexScales[kIndexRows];
+uint8_t SearchIndexCodeLookup[kIndexRows][65536];
 int32_t SearchIndexOffsets[kTVSpectraCapacity];
 uint32_t SearchIndexGeneration = 0;
 int32_t SearchIndexRecordCount = -1;

@@ -46,11 +46,9 @@ struct SearchItem {
   uint32_t stepState;
 };
 extern SearchItem WorkerItem;
-// Tables of each record's halves: entry 2r + m points at BatchTableStore[2r + m], or for
-// m = 1 at the half-0 tables when both halves are alike. Made in the kTables step, record r by
-// worker r % 8; read by every worker in the kSweep step.
-extern BoundTables BatchTableStore[2 * kMaxBatch];
-extern const BoundTables* BatchTables[2 * kMaxBatch];
+// The bound tables of each record. Made in the kTables step, record r by worker r % 8; read
+// by every worker in the kSweep step.
+extern BoundTables BatchTables[kMaxBatch];
 // SearchBounds[r][i]: the bound of database record i for batch record r, in units of
 // BatchScales[r]. Written in the kSweep step, worker w for its blocks; read in kPrepare by the
 // workers whose slices hold the records. Static storage: untouched pages cost nothing.
@@ -74,8 +72,8 @@ extern uint32_t WorkerStepStates[kWorkerCount];
 // Blocks and offsets of worker i's block range are rebuilt by worker i only; the scales and
 // the code lookup by the calculation between the two index steps.
 alignas(64) extern uint8_t SearchIndexCodes[kIndexBlocks][kIndexRows][kBlockRecords];
-extern CodeScale SearchIndexScales[kRowsPerHalf];
-extern uint8_t SearchIndexCodeLookup[kRowsPerHalf][65536];
+extern CodeScale SearchIndexScales[kIndexRows];
+extern uint8_t SearchIndexCodeLookup[kIndexRows][65536];
 extern int32_t SearchIndexOffsets[kTVSpectraCapacity];  // sampleOffset of record i
 // The database the index was last built from, and whether its codes were made (only where
 // the bound kernel runs); written and read by the calculation.

@@ -1,6 +1,5 @@
 #include "engine/synthesis/synthesis_workers.h"
 
-#include <algorithm>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/start_failure.h"
@@ -19,16 +18,8 @@ constexpr int32_t kBoundedQualityLimit = 16;
 
 void MakeTables(int32_t worker) {
   for (int32_t r = worker; r < BatchCount; r += kWorkerCount) {
-    const uint16_t* source = BatchSources[r];
-    BatchScales[r] = MB_BoundScale(source);
-    MB_BuildBoundTables(source, BatchScales[r], SearchIndexScales, BatchTableStore[2 * r]);
-    const bool alike = std::equal(source, source + kBandsPerFrame, source + kHalfStride);
-    if (!alike) {
-      MB_BuildBoundTables(source + kHalfStride, BatchScales[r], SearchIndexScales,
-                          BatchTableStore[2 * r + 1]);
-    }
-    BatchTables[2 * r] = &BatchTableStore[2 * r];
-    BatchTables[2 * r + 1] = &BatchTableStore[alike ? 2 * r : 2 * r + 1];
+    BatchScales[r] = MB_BoundScale(BatchSources[r]);
+    MB_BuildBoundTables(BatchSources[r], BatchScales[r], SearchIndexScales, BatchTables[r]);
   }
 }
 

@@ -148,22 +148,19 @@ TEST_F(IndexBounds, IndexRowsHoldTheCodesOfEveryRecord) {
   const int32_t blocks = MB_IndexBlockCount(kRecords);
   ASSERT_EQ(blocks, 2);
   for (int32_t i = 0; i < blocks * kBlockRecords; ++i) {
-    for (int32_t m = 0; m < 2; ++m) {
-      const Bands silent(kHalfStride, 0);
-      const uint16_t* half = i < kRecords ? TVSpectra[i].bands + m * kHalfStride : silent.data();
-      const std::vector<uint32_t> values = test::ReferenceRowValues(half);
-      for (int32_t row = 0; row < kRowsPerHalf; ++row) {
-        const int32_t expected = test::ReferenceCode(SearchIndexScales[row], values[row]);
-        ASSERT_EQ(SearchIndexCodes[i / kBlockRecords][m * kRowsPerHalf + row][i % kBlockRecords],
-                  expected)
-            << "record " << i << " half " << m << " row " << row;
-      }
+    const Bands silent(kHalfStride, 0);
+    const uint16_t* half = i < kRecords ? TVSpectra[i].bands : silent.data();
+    const std::vector<uint32_t> values = test::ReferenceRowValues(half);
+    for (int32_t row = 0; row < kIndexRows; ++row) {
+      const int32_t expected = test::ReferenceCode(SearchIndexScales[row], values[row]);
+      ASSERT_EQ(SearchIndexCodes[i / kBlockRecords][row][i % kBlockRecords], expected)
+          << "record " << i << " row " << row;
     }
     if (i < kRecords) {
       ASSERT_EQ(SearchIndexOffsets[i], TVSpectra[i].sampleOffset) << i;
     }
   }
-  for (int32_t row = 0; row < kRowsPerHalf; ++row) {
+  for (int32_t row = 0; row < kIndexRows; ++row) {
     const CodeScale& scale = SearchIndexScales[row];
     EXPECT_EQ(scale.start[0], 0u);
     EXPECT_TRUE(std::is_sorted(std::begin(scale.start), std::end(scale.start))) << row;
@@ -206,11 +203,9 @@ TEST_F(IndexBounds, KernelBoundsEqualThePlainBound) {
 TEST_F(IndexBounds, BoundsNeverExceedTheDistance) {
   RowMaxima measured{};
   for (int32_t i = 0; i < kRecords; ++i) {
-    for (int32_t m = 0; m < 2; ++m) {
-      const std::vector<uint32_t> values = test::ReferenceRowValues(TVSpectra[i].bands + m * kHalfStride);
-      for (int32_t row = 0; row < kRowsPerHalf; ++row)
-        measured.value[row] = std::max(measured.value[row], values[row]);
-    }
+    const std::vector<uint32_t> values = test::ReferenceRowValues(TVSpectra[i].bands);
+    for (int32_t row = 0; row < kIndexRows; ++row)
+      measured.value[row] = std::max(measured.value[row], values[row]);
   }
   RowMaxima tiny{};
   std::fill(std::begin(tiny.value), std::end(tiny.value), 3u);

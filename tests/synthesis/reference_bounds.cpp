@@ -77,17 +77,12 @@ std::vector<uint32_t> ReferenceRowValues(const uint16_t* half) {
 
 uint32_t ReferenceBound(const uint16_t* source, const SpectrumRecord& target,
                         const CodeScale* scales, uint32_t s) {
-  int32_t larger = 0;
-  for (int32_t m = 0; m < 2; ++m) {
-    const std::vector<int32_t> terms =
-        HalfTerms(source + 600 * m, target.bands + 600 * m, scales, s);
-    // Terms in pairs held in a byte, pairs summed in 16 bits, both saturating.
-    int32_t sum = 0;
-    for (size_t k = 0; k + 1 < terms.size(); k += 2)
-      sum = Saturate(sum + Saturate(terms[k] + terms[k + 1], 255), 65535);
-    larger = std::max(larger, sum);
-  }
-  return static_cast<uint32_t>(larger);
+  const std::vector<int32_t> terms = HalfTerms(source, target.bands, scales, s);
+  // Terms in pairs held in a byte, pairs summed in 16 bits, both saturating.
+  int32_t sum = 0;
+  for (size_t k = 0; k + 1 < terms.size(); k += 2)
+    sum = Saturate(sum + Saturate(terms[k] + terms[k + 1], 255), 65535);
+  return static_cast<uint32_t>(sum);
 }
 
 }  // namespace mb::test

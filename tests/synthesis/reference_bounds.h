@@ -19,7 +19,7 @@ int32_t ReferenceCode(const CodeScale& scale, uint32_t value);
 std::vector<uint32_t> ReferenceRowValues(const uint16_t* half);
 
 // The bound of target record `target` for weighted source bands `source` with row scales
-// `scales` and scale s, in units of s.
+// `scales` and scale s, in units of s: from the first halves only.
 uint32_t ReferenceBound(const uint16_t* source, const SpectrumRecord& target,
                         const CodeScale* scales, uint32_t s);
 
