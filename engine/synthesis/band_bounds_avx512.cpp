@@ -1,7 +1,8 @@
 // The block bounds in AVX-512 (BW, VBMI): sixty-four records to a vector, one code byte
 // each. A term takes the least of three lookups (bands) or the sum of two (groups) in
 // 128-entry tables (vpermi2b); terms go in pairs into bytes, pairs into 16-bit sums kept per
-// source in its bounds.
+// source, the even and the odd records of a vector apart: widening by mask and shift keeps the
+// shuffle port, which every lookup needs, free of the sums.
 
 // GCC 12 reports the deliberately undefined vectors inside its own AVX-512 intrinsics.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -37,12 +38,28 @@ MB_AVX512_VBMI inline __m512i Codes(const uint8_t* rows, int32_t row, int32_t v)
   return _mm512_load_si512(rows + row * kBlockRecords + v * kLanes);
 }
 
-// sum[0 … 63] += the 64 byte terms, saturating.
+// The 64 byte terms added to a vector's sums, saturating: sum[0 … 31] holds its records 0, 2,
+// … 62, sum[32 … 63] its records 1, 3, … 63.
 MB_AVX512_VBMI inline void Accumulate(uint16_t* sum, __m512i terms) {
-  const __m512i low = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(terms));
-  const __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(terms, 1));
-  _mm512_store_si512(sum, _mm512_adds_epu16(_mm512_load_si512(sum), low));
-  _mm512_store_si512(sum + kLanes / 2, _mm512_adds_epu16(_mm512_load_si512(sum + kLanes / 2), high));
+  const __m512i even = _mm512_and_si512(terms, _mm512_set1_epi16(0x00FF));
+  const __m512i odd = _mm512_srli_epi16(terms, 8);
+  _mm512_store_si512(sum, _mm512_adds_epu16(_mm512_load_si512(sum), even));
+  _mm512_store_si512(sum + kLanes / 2, _mm512_adds_epu16(_mm512_load_si512(sum + kLanes / 2), odd));
+}
+
+// A vector's sums stored in record order.
+MB_AVX512_VBMI inline void StoreInRecordOrder(const uint16_t* sum, uint16_t* bounds) {
+  alignas(64) static constexpr uint16_t kFirst[32] = {
+      0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39,
+      8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47};
+  alignas(64) static constexpr uint16_t kSecond[32] = {
+      16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55,
+      24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
+  const __m512i even = _mm512_load_si512(sum);
+  const __m512i odd = _mm512_load_si512(sum + kLanes / 2);
+  _mm512_store_si512(bounds, _mm512_permutex2var_epi16(even, _mm512_load_si512(kFirst), odd));
+  _mm512_store_si512(bounds + kLanes / 2,
+                     _mm512_permutex2var_epi16(even, _mm512_load_si512(kSecond), odd));
 }
 
 struct BandTerm {
@@ -92,15 +109,15 @@ MB_AVX512_VBMI void AddGroupPair(const uint8_t* rows, const BoundTables& tables,
 
 MB_AVX512_VBMI void Avx512BlockBounds(const uint8_t* rows, const BoundTables* tables,
                                       int32_t count, uint16_t* const* bounds) {
-  for (int32_t r = 0; r < count; ++r) {
-    for (int32_t i = 0; i < kBlockRecords; i += kLanes / 2)
-      _mm512_store_si512(bounds[r] + i, _mm512_setzero_si512());
-  }
+  alignas(64) uint16_t sums[kMaxBoundSources][kBlockRecords] = {};
   for (int32_t j = 1; j < kLastBandTerm; j += 2) {
-    for (int32_t r = 0; r < count; ++r) AddBandPair(rows, tables[r], j, bounds[r]);
+    for (int32_t r = 0; r < count; ++r) AddBandPair(rows, tables[r], j, sums[r]);
   }
   for (int32_t g = 0; g < kGroups; g += 2) {
-    for (int32_t r = 0; r < count; ++r) AddGroupPair(rows, tables[r], g, bounds[r]);
+    for (int32_t r = 0; r < count; ++r) AddGroupPair(rows, tables[r], g, sums[r]);
+  }
+  for (int32_t r = 0; r < count; ++r) {
+    for (int32_t v = 0; v < kVectors; ++v) StoreInRecordOrder(sums[r] + v * kLanes, bounds[r] + v * kLanes);
   }
 }
 
