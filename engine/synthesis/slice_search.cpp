@@ -142,6 +142,20 @@ uint32_t SeedBound(const SearchRequest& request, const SliceCandidates& candidat
   return bound;
 }
 
+// Keeps the gathered candidates, in order, whose bound leaves a chance against the seed: a
+// bound above the exact distance of one of this slice's candidates rules out beating it and
+// tying with it.
+void DropRuledOut(SliceCandidates& candidates) {
+  int32_t kept = 0;
+  for (int32_t c = 0; c < candidates.count; ++c) {
+    if (candidates.bound[c] > candidates.seed) continue;
+    candidates.rows[kept] = candidates.rows[c];
+    candidates.bound[kept] = candidates.bound[c];
+    ++kept;
+  }
+  candidates.count = kept;
+}
+
 }  // namespace
 
 SliceBounds MB_WorkerSlice(int32_t worker, int32_t recordCount) {
@@ -167,6 +181,7 @@ void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& ste
                                       : GatherCandidates(request, candidates.slice, stepState,
                                                          candidates.rows, candidates.bound);
   candidates.seed = SeedBound(request, candidates, kernel);
+  if (!candidates.dense) DropRuledOut(candidates);
   Publish(worker, candidates.seed, board);
 }
 

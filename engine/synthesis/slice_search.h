@@ -68,7 +68,8 @@ struct SliceCandidates {
 // when the standard layout (C = 564, S = 0) is searched. One search per worker index at a time.
 //
 // Prepare: settles the candidates in the order met (strides drawn here), takes the exact
-// distance of the few with the smallest bound, and publishes it.
+// distance of the few with the smallest bound, publishes it, and (gathered candidates) keeps
+// only those whose bound does not exceed it.
 void MB_PrepareSlice(int32_t worker, const SearchRequest& request, uint32_t& stepState,
                      SharedBest* board, const DistanceKernel& kernel);
 // Finish: walks the prepared candidates in order (the record itself while its bound leaves a
