@@ -9,7 +9,7 @@
 //
 // Database: MB_BENCH_VOICE (a WAV, e.g. the default voice), else a synthetic 580 s voice; the
 // built database is cached as $TMPDIR/mimicbox-bench.mbtv.*. Source: MB_BENCH_SOURCE (a WAV
-// of up to 116 s), else a synthetic one.
+// of up to 116 s), else a synthetic one. MB_BENCH_SIMD=avx2 or portable: a lower kernel level.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 #include <sys/resource.h>
@@ -258,6 +258,12 @@ BENCHMARK(BM_RealTimeBlock)->Arg(10)->Arg(30)->Arg(100)->Iterations(300)->Unit(b
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // MB_BENCH_SIMD=avx2 or portable measures a processor without AVX-512 (or without AVX2).
+  if (const char* simd = std::getenv("MB_BENCH_SIMD")) {
+    const std::string wanted = simd;
+    if (wanted == "avx2") MB_SetSimdLevelForTesting(SimdLevel::kAVX2);
+    if (wanted == "portable") MB_SetSimdLevelForTesting(SimdLevel::kPortable);
+  }
   PrepareDatabase();
   PrepareSource();
   const SimdLevel level = MB_ActiveSimdLevel();
