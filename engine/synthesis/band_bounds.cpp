@@ -84,10 +84,24 @@ void MB_BuildBoundTables(const uint16_t* half, uint32_t scale, const CodeScale* 
   }
 }
 
+void MB_CoarsenBoundTables(BoundTables& tables) {
+  for (int32_t t = 0; t < kTables; ++t) {
+    for (int32_t k = 0; k < kCoarseLevels; ++k) {
+      const uint8_t* fine = tables.entry[t] + (k << kCoarseShift);
+      tables.coarse[t][k] = *std::min_element(fine, fine + (1 << kCoarseShift));
+    }
+  }
+}
+
 BlockBoundsKernel MB_BlockBoundsKernel() {
   static const bool vbmi = __builtin_cpu_supports("avx512vbmi");
-  return MB_ActiveSimdLevel() == SimdLevel::kAVX512 && vbmi ? MB_Avx512BlockBoundsKernel()
-                                                           : nullptr;
+  const SimdLevel level = MB_ActiveSimdLevel();
+  if (level == SimdLevel::kAVX512 && vbmi) return MB_Avx512BlockBoundsKernel();
+  return level >= SimdLevel::kAVX2 ? MB_Avx2BlockBoundsKernel() : nullptr;
+}
+
+bool MB_BlockBoundsKernelIsCoarse() {
+  return MB_BlockBoundsKernel() == MB_Avx2BlockBoundsKernel();
 }
 
 }  // namespace mb

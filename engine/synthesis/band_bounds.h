@@ -17,6 +17,12 @@
 //   term e(ΣB − end) + e(start − ΣB) (each part taken as 0 when negative, and never both
 //   positive) is therefore at most ⌊group cost / s⌋.
 //
+// A kernel with only 16-entry lookups (AVX2) reads coarse tables instead: coarse code c >> 3
+// covers the eight intervals of fine codes c & ~7 … c | 7, and its entry is the least of
+// theirs. The term of a union of intervals is the least of their terms (band terms grow with
+// the distance to the interval; a group term takes the outermost end or start), so the coarse
+// bound is still a lower bound, only a weaker one.
+//
 // Terms are added in pairs with 8-bit saturation, and pairs into a 16-bit saturating sum;
 // saturating only lowers a sum. So s times the bound never exceeds A0, the first half's cost,
 // and never the distance max(A0, A1). Only the first half is bounded: its frame lies 512
@@ -64,8 +70,11 @@ constexpr int32_t MB_GroupLastBand(int32_t g) {
 constexpr int32_t kBandTables = 3;   // per band term: own code, code below, code above
 constexpr int32_t kGroupTables = 2;  // per group: Σhi3 code, Σlo3 code
 constexpr int32_t kTables = kLastBandTerm * kBandTables + kGroups * kGroupTables;
+constexpr int32_t kCoarseShift = 3;
+constexpr int32_t kCoarseLevels = kCodeLevels >> kCoarseShift;  // 16
 struct BoundTables {
   alignas(64) uint8_t entry[kTables][kCodeLevels];
+  alignas(64) uint8_t coarse[kTables][kCoarseLevels];  // only where the kernel reads them
 };
 // Band j's tables (j = 1 … 62) and group g's.
 constexpr int32_t MB_BandTable(int32_t j, int32_t which) { return (j - 1) * kBandTables + which; }
@@ -83,6 +92,9 @@ uint32_t MB_BoundScale(const uint16_t* source);
 void MB_BuildBoundTables(const uint16_t* half, uint32_t scale, const CodeScale* scales,
                          BoundTables& tables);
 
+// The coarse tables from the fine ones.
+void MB_CoarsenBoundTables(BoundTables& tables);
+
 // Bounds of the kBlockRecords records of one index block (`block`: kIndexRows rows of
 // kBlockRecords codes) for `count` sources (at most kMaxBoundSources): source r's tables are
 // tables[r]; its bounds go to bounds[r][0 … 511] (64-byte aligned).
@@ -90,13 +102,17 @@ constexpr int32_t kMaxBoundSources = 16;
 using BlockBoundsKernel = void (*)(const uint8_t* block, const BoundTables* tables,
                                    int32_t count, uint16_t* const* bounds);
 
-// The AVX-512 kernel; only where the processor has AVX-512 BW and VBMI.
+// The AVX-512 kernel (fine tables); only where the processor has AVX-512 BW and VBMI.
 BlockBoundsKernel MB_Avx512BlockBoundsKernel();
-// The first i in first … end − 1 with bounds[i] < limit, else end. AVX-512 BW: only where
-// bounds were made.
+// The AVX2 kernel (coarse tables); only where the processor has AVX2.
+BlockBoundsKernel MB_Avx2BlockBoundsKernel();
+// The first i in first … end − 1 with bounds[i] < limit, else end. AVX2: only where bounds
+// were made.
 int32_t MB_NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end, uint64_t limit);
-// That kernel when it can run at the active instruction-set level, else null: the search then
+// The best kernel that can run at the active instruction-set level, else null: the search then
 // goes without bounds.
 BlockBoundsKernel MB_BlockBoundsKernel();
+// Whether that kernel reads the coarse tables.
+bool MB_BlockBoundsKernelIsCoarse();
 
 }  // namespace mb

@@ -125,17 +125,4 @@ MB_AVX512_VBMI void Avx512BlockBounds(const uint8_t* rows, const BoundTables* ta
 
 BlockBoundsKernel MB_Avx512BlockBoundsKernel() { return Avx512BlockBounds; }
 
-MB_AVX512_VBMI int32_t MB_NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end,
-                                         uint64_t limit) {
-  if (limit > UINT16_MAX) return first;
-  const __m512i below = _mm512_set1_epi16(static_cast<int16_t>(limit));
-  for (int32_t i = first; i < end; i += kLanes / 2) {
-    const __mmask32 inside = end - i >= kLanes / 2 ? ~__mmask32{0} : (__mmask32{1} << (end - i)) - 1;
-    const __mmask32 hits =
-        _mm512_mask_cmplt_epu16_mask(inside, _mm512_maskz_loadu_epi16(inside, bounds + i), below);
-    if (hits != 0) return i + __builtin_ctz(hits);
-  }
-  return end;
-}
-
 }  // namespace mb

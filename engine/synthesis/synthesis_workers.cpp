@@ -17,9 +17,11 @@ namespace {
 constexpr int32_t kBoundedQualityLimit = 16;
 
 void MakeTables(int32_t worker) {
+  const bool coarse = MB_BlockBoundsKernelIsCoarse();
   for (int32_t r = worker; r < BatchCount; r += kWorkerCount) {
     BatchScales[r] = MB_BoundScale(BatchSources[r]);
     MB_BuildBoundTables(BatchSources[r], BatchScales[r], SearchIndexScales, BatchTables[r]);
+    if (coarse) MB_CoarsenBoundTables(BatchTables[r]);
   }
 }
 

@@ -1,6 +1,6 @@
-// The search bounds: the coded index and the AVX-512 bound kernel against the plain oracle,
-// and the oracle's bound never above the exact distance, on speech-like, random and
-// adversarial records.
+// The search bounds: the coded index and the bound kernels (AVX-512 with fine tables, AVX2 with
+// coarse ones) against the plain oracle, and the oracle's bounds never above the exact
+// distance, on speech-like, random and adversarial records.
 #include "engine/synthesis/band_bounds.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "engine/synthesis/search_index.h"
 #include "engine/synthesis/synthesis_state.h"
 #include "engine/synthesis/synthesis_workers.h"
+#include "tests/dsp/simd_levels.h"
 #include "tests/support/engine_reset.h"
 #include "tests/synthesis/reference_bounds.h"
 #include "tests/synthesis/reference_synthesis.h"
@@ -168,38 +169,47 @@ TEST_F(IndexBounds, IndexRowsHoldTheCodesOfEveryRecord) {
 }
 
 TEST_F(IndexBounds, KernelBoundsEqualThePlainBound) {
-  if (MB_BlockBoundsKernel() == nullptr) GTEST_SKIP() << "no bound kernel here";
-  RefreshIndex();
-  MatchContext.matchBandCount = kBandsPerFrame;
-  const std::vector<Bands> sources = Sources();
-  // Batches of every size up to the largest, so that each source meets other table slots.
-  for (size_t first = 0; first < sources.size(); first += kMaxBatch - 3) {
-    BatchCount = static_cast<int32_t>(std::min<size_t>(kMaxBatch, sources.size() - first));
-    for (int32_t r = 0; r < BatchCount; ++r)
-      std::copy(sources[first + r].begin(), sources[first + r].end(), BatchSources[r]);
-    MB_FV_BoundBatch(1, 0);
-    ASSERT_TRUE(BatchBounded);
-    for (int32_t r = 0; r < BatchCount; ++r) {
-      const Bands& source = sources[first + r];
-      uint64_t larger = 0;
-      for (int32_t m = 0; m < 2; ++m) {
-        uint64_t sum = 0;
-        for (int32_t j = 1; j <= 562; ++j) sum += source[m * kHalfStride + j];
-        larger = std::max(larger, sum);
-      }
-      ASSERT_EQ(BatchScales[r], std::max<uint64_t>(1, larger / 1000)) << first + r;
-      for (int32_t i = 0; i < kRecords; ++i) {
-        ASSERT_EQ(SearchBounds[r][i],
-                  test::ReferenceBound(source.data(), TVSpectra[i], SearchIndexScales,
-                                       BatchScales[r]))
-            << "source " << first + r << " record " << i;
+  int32_t kernels = 0;
+  for (SimdLevel level : test::SupportedLevels()) {
+    MB_SetSimdLevelForTesting(level);
+    if (MB_BlockBoundsKernel() == nullptr) continue;
+    ++kernels;
+    const test::Lookups lookups =
+        MB_BlockBoundsKernelIsCoarse() ? test::Lookups::kCoarse : test::Lookups::kFine;
+    RefreshIndex();
+    MatchContext.matchBandCount = kBandsPerFrame;
+    const std::vector<Bands> sources = Sources();
+    // Batches of every size up to the largest, so that each source meets other table slots.
+    for (size_t first = 0; first < sources.size(); first += kMaxBatch - 3) {
+      BatchCount = static_cast<int32_t>(std::min<size_t>(kMaxBatch, sources.size() - first));
+      for (int32_t r = 0; r < BatchCount; ++r)
+        std::copy(sources[first + r].begin(), sources[first + r].end(), BatchSources[r]);
+      MB_FV_BoundBatch(1, 0);
+      ASSERT_TRUE(BatchBounded);
+      for (int32_t r = 0; r < BatchCount; ++r) {
+        const Bands& source = sources[first + r];
+        uint64_t larger = 0;
+        for (int32_t m = 0; m < 2; ++m) {
+          uint64_t sum = 0;
+          for (int32_t j = 1; j <= 562; ++j) sum += source[m * kHalfStride + j];
+          larger = std::max(larger, sum);
+        }
+        ASSERT_EQ(BatchScales[r], std::max<uint64_t>(1, larger / 1000)) << first + r;
+        for (int32_t i = 0; i < kRecords; ++i) {
+          ASSERT_EQ(SearchBounds[r][i],
+                    test::ReferenceBound(source.data(), TVSpectra[i], SearchIndexScales,
+                                         BatchScales[r], lookups))
+              << "level " << static_cast<int>(level) << " source " << first + r << " record " << i;
+        }
       }
     }
   }
+  if (kernels == 0) GTEST_SKIP() << "no bound kernel here";
 }
 
 // Row scales of every shape the index makes (from this database, and from tiny and huge row
-// maxima), and every scale s from 1 up: s times the bound never exceeds the distance.
+// maxima), and every scale s from 1 up: s times the bound, fine or coarse, never exceeds the
+// distance.
 TEST_F(IndexBounds, BoundsNeverExceedTheDistance) {
   RowMaxima measured{};
   for (int32_t i = 0; i < kRecords; ++i) {
@@ -221,10 +231,14 @@ TEST_F(IndexBounds, BoundsNeverExceedTheDistance) {
     MB_SetIndexScales(maxima, 1);
     for (size_t k = 0; k < sources.size(); ++k) {
       for (uint32_t s : {1u, 7u, MB_BoundScale(sources[k].data())}) {
-        for (int32_t i = 0; i < kRecords; ++i) {
-          ASSERT_LE(s * test::ReferenceBound(sources[k].data(), TVSpectra[i], SearchIndexScales, s),
-                    exact[k][i])
-              << "source " << k << " record " << i << " s " << s;
+        for (test::Lookups lookups : {test::Lookups::kFine, test::Lookups::kCoarse}) {
+          for (int32_t i = 0; i < kRecords; ++i) {
+            ASSERT_LE(s * test::ReferenceBound(sources[k].data(), TVSpectra[i], SearchIndexScales,
+                                               s, lookups),
+                      exact[k][i])
+                << "source " << k << " record " << i << " s " << s
+                << (lookups == test::Lookups::kCoarse ? " coarse" : " fine");
+          }
         }
       }
     }

@@ -10,7 +10,9 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/equaliser.h"
+#include "engine/synthesis/band_bounds.h"
 #include "engine/synthesis/fragment.h"
+#include "engine/synthesis/synthesis_state.h"
 #include "tests/dsp/simd_levels.h"
 #include "tests/support/engine_reset.h"
 #include "tests/synthesis/reference_synthesis.h"
@@ -103,6 +105,8 @@ TEST_F(Calculate, QualityOneEqualsTheReferenceSampleForSample) {
       // A second call continues from the joining state, as real-time blocks do.
       ExpectSameAsReference(source, records, gains, reference);
     }
+    // Every level with a bound kernel (AVX2 and AVX-512) searched with bounds.
+    EXPECT_EQ(BatchBounded, MB_BlockBoundsKernel() != nullptr);
   });
 }
 

@@ -21,18 +21,30 @@ int32_t Term(int64_t x, uint32_t s) { return static_cast<int32_t>(std::min<int64
 
 int32_t Saturate(int32_t v, int32_t ceiling) { return std::min(v, ceiling); }
 
+// The term looked up for code c, given the term of each code.
+template <typename TermOf>
+int32_t Lookup(int32_t c, Lookups lookups, TermOf termOf) {
+  if (lookups == Lookups::kFine) return termOf(c);
+  int32_t least = 255;
+  for (int32_t f = c / 8 * 8; f < c / 8 * 8 + 8; ++f) least = std::min(least, termOf(f));
+  return least;
+}
+
 // A half's terms in order: bands 1 … 62, then the groups.
 std::vector<int32_t> HalfTerms(const uint16_t* b, const uint16_t* t, const CodeScale* scales,
-                               uint32_t s) {
+                               uint32_t s, Lookups lookups) {
   const std::vector<uint32_t> values = ReferenceRowValues(t);
   std::vector<int32_t> terms;
   for (int32_t j = 1; j <= 62; ++j) {
     const int32_t below = ReferenceCode(scales[j - 1], t[j - 1]);
     const int32_t own = ReferenceCode(scales[j], t[j]);
     const int32_t above = ReferenceCode(scales[j + 1], t[j + 1]);
-    terms.push_back(std::min({Term(25 * Gap(b[j], scales[j - 1], below), s),
-                              Term(Gap(b[j], scales[j], own), s),
-                              Term(25 * Gap(b[j], scales[j + 1], above), s)}));
+    auto gap = [&](int32_t k, int64_t weight) {
+      return [&, k, weight](int32_t c) { return Term(weight * Gap(b[j], scales[k], c), s); };
+    };
+    terms.push_back(std::min({Lookup(below, lookups, gap(j - 1, 25)),
+                              Lookup(own, lookups, gap(j, 1)),
+                              Lookup(above, lookups, gap(j + 1, 25))}));
   }
   for (int32_t g = 0; g < 32; ++g) {
     int64_t sum = 0;
@@ -41,11 +53,17 @@ std::vector<int32_t> HalfTerms(const uint16_t* b, const uint16_t* t, const CodeS
     const CodeScale& lowScale = scales[65 + 2 * g];
     const int32_t high = ReferenceCode(highScale, values[64 + 2 * g]);
     const int32_t low = ReferenceCode(lowScale, values[65 + 2 * g]);
-    const int64_t end = high == kCodeLevels - 1
-                            ? INT64_MAX
-                            : std::max<int64_t>(highScale.start[high], int64_t{highScale.start[high + 1]} - 1);
-    terms.push_back(Term(std::max<int64_t>(0, sum - end), s) +
-                    Term(std::max<int64_t>(0, int64_t{lowScale.start[low]} - sum), s));
+    // The sum above the end of Σhi3's interval, or below the start of Σlo3's.
+    auto aboveEnd = [&](int32_t c) {
+      const int64_t end = c == kCodeLevels - 1
+                              ? INT64_MAX
+                              : std::max<int64_t>(highScale.start[c], int64_t{highScale.start[c + 1]} - 1);
+      return Term(std::max<int64_t>(0, sum - end), s);
+    };
+    auto belowStart = [&](int32_t c) {
+      return Term(std::max<int64_t>(0, int64_t{lowScale.start[c]} - sum), s);
+    };
+    terms.push_back(Lookup(high, lookups, aboveEnd) + Lookup(low, lookups, belowStart));
   }
   return terms;
 }
@@ -76,8 +94,8 @@ std::vector<uint32_t> ReferenceRowValues(const uint16_t* half) {
 }
 
 uint32_t ReferenceBound(const uint16_t* source, const SpectrumRecord& target,
-                        const CodeScale* scales, uint32_t s) {
-  const std::vector<int32_t> terms = HalfTerms(source, target.bands, scales, s);
+                        const CodeScale* scales, uint32_t s, Lookups lookups) {
+  const std::vector<int32_t> terms = HalfTerms(source, target.bands, scales, s, lookups);
   // Terms in pairs held in a byte, pairs summed in 16 bits, both saturating.
   int32_t sum = 0;
   for (size_t k = 0; k + 1 < terms.size(); k += 2)
