@@ -195,10 +195,10 @@ TEST_F(IndexBounds, KernelBoundsEqualThePlainBound) {
           larger = std::max(larger, sum);
         }
         ASSERT_EQ(BatchScales[r], std::max<uint64_t>(1, larger / 1000)) << first + r;
+        const std::vector<uint32_t> expected = test::ReferenceBounds(
+            source.data(), TVSpectra, kRecords, SearchIndexScales, BatchScales[r], lookups);
         for (int32_t i = 0; i < kRecords; ++i) {
-          ASSERT_EQ(SearchBounds[r][i],
-                    test::ReferenceBound(source.data(), TVSpectra[i], SearchIndexScales,
-                                         BatchScales[r], lookups))
+          ASSERT_EQ(SearchBounds[r][i], expected[i])
               << "level " << static_cast<int>(level) << " source " << first + r << " record " << i;
         }
       }
@@ -232,10 +232,10 @@ TEST_F(IndexBounds, BoundsNeverExceedTheDistance) {
     for (size_t k = 0; k < sources.size(); ++k) {
       for (uint32_t s : {1u, 7u, MB_BoundScale(sources[k].data())}) {
         for (test::Lookups lookups : {test::Lookups::kFine, test::Lookups::kCoarse}) {
+          const std::vector<uint32_t> bounds = test::ReferenceBounds(
+              sources[k].data(), TVSpectra, kRecords, SearchIndexScales, s, lookups);
           for (int32_t i = 0; i < kRecords; ++i) {
-            ASSERT_LE(s * test::ReferenceBound(sources[k].data(), TVSpectra[i], SearchIndexScales,
-                                               s, lookups),
-                      exact[k][i])
+            ASSERT_LE(s * bounds[i], exact[k][i])
                 << "source " << k << " record " << i << " s " << s
                 << (lookups == test::Lookups::kCoarse ? " coarse" : " fine");
           }

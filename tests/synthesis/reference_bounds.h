@@ -18,13 +18,14 @@ int32_t ReferenceCode(const CodeScale& scale, uint32_t value);
 // of the least and the largest of each band and its two neighbours (Σhi3 first).
 std::vector<uint32_t> ReferenceRowValues(const uint16_t* half);
 
-// How a bound looks its terms up: by the code, or (coarse) taking the least term over the eight
+// How a bound looks its terms up: by the code, or (coarse) taking the least term of the eight
 // codes that share code >> 3.
 enum class Lookups { kFine, kCoarse };
 
-// The bound of target record `target` for weighted source bands `source` with row scales
-// `scales` and scale s, in units of s: from the first halves only.
-uint32_t ReferenceBound(const uint16_t* source, const SpectrumRecord& target,
-                        const CodeScale* scales, uint32_t s, Lookups lookups);
+// The bounds of target records targets[0 … count − 1] for weighted source bands `source` with
+// row scales `scales` and scale s, in units of s: from the first halves only.
+std::vector<uint32_t> ReferenceBounds(const uint16_t* source, const SpectrumRecord* targets,
+                                      int32_t count, const CodeScale* scales, uint32_t s,
+                                      Lookups lookups);
 
 }  // namespace mb::test
