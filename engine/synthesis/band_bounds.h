@@ -17,8 +17,8 @@
 //   term e(ΣB − end) + e(start − ΣB) (each part taken as 0 when negative, and never both
 //   positive) is therefore at most ⌊group cost / s⌋.
 //
-// A kernel with only 16-entry lookups (AVX2) reads coarse tables instead: coarse code c >> 3
-// covers the eight intervals of fine codes c & ~7 … c | 7, and its entry is the least of
+// A kernel with only 16-entry lookups (AVX2) reads coarse tables instead: coarse code c >> 2
+// covers the four intervals of fine codes c & ~3 … c | 3, and its entry is the least of
 // theirs. The term of a union of intervals is the least of their terms (band terms grow with
 // the distance to the interval; a group term takes the outermost end or start), so the coarse
 // bound is still a lower bound, only a weaker one.
@@ -70,8 +70,10 @@ constexpr int32_t MB_GroupLastBand(int32_t g) {
 constexpr int32_t kBandTables = 3;   // per band term: own code, code below, code above
 constexpr int32_t kGroupTables = 2;  // per group: Σhi3 code, Σlo3 code
 constexpr int32_t kTables = kLastBandTerm * kBandTables + kGroups * kGroupTables;
-constexpr int32_t kCoarseShift = 3;
-constexpr int32_t kCoarseLevels = kCodeLevels >> kCoarseShift;  // 16
+// 32 levels: twice the work of 16 (two lookups and a blend) but so much tighter that the search
+// measures far fewer candidates; 64 levels cost three times the sweep for no gain.
+constexpr int32_t kCoarseShift = 2;
+constexpr int32_t kCoarseLevels = kCodeLevels >> kCoarseShift;  // 32
 struct BoundTables {
   alignas(64) uint8_t entry[kTables][kCodeLevels];
   alignas(64) uint8_t coarse[kTables][kCoarseLevels];  // only where the kernel reads them

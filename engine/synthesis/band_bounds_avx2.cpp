@@ -1,8 +1,9 @@
 // The block bounds in AVX2: thirty-two records to a vector, one code byte each. AVX2 looks up
-// only 16 entries at a time (vpshufb), so the kernel reads the coarse tables: the block's codes
-// are shifted to coarse codes once per call, then every source looks them up. Terms go in pairs
-// into bytes, pairs into 16-bit sums kept per source, the even and the odd records of a vector
-// apart (as in the AVX-512 kernel).
+// only 16 entries at a time (vpshufb), so the kernel reads the 32-entry coarse tables: the
+// block's codes are shifted to coarse codes once per call, then every source looks them up in
+// both halves of a table and blends by the coarse code's bit 4. Terms go in pairs into bytes,
+// pairs into 16-bit sums kept per source, the even and the odd records of a vector apart (as in
+// the AVX-512 kernel).
 #include <immintrin.h>
 
 #include "engine/synthesis/band_bounds.h"
@@ -23,7 +24,7 @@ MB_AVX2 inline __m256i Load(const void* p) {
 }
 MB_AVX2 inline void Store(void* p, __m256i v) { _mm256_store_si256(static_cast<__m256i*>(p), v); }
 
-// The block's codes >> 3, the shift done in 16-bit lanes and the bits of the neighbour byte
+// The block's codes >> 2, the shift done in 16-bit lanes and the bits of the neighbour byte
 // masked off.
 MB_AVX2 void CoarsenCodes(const uint8_t* rows, CoarseBlock& coarse) {
   const __m256i low = _mm256_set1_epi8(kCoarseLevels - 1);
@@ -32,12 +33,24 @@ MB_AVX2 void CoarsenCodes(const uint8_t* rows, CoarseBlock& coarse) {
   }
 }
 
-// A coarse table in both 128-bit lanes.
-MB_AVX2 inline __m256i LoadTable(const BoundTables& tables, int32_t t) {
-  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables.coarse[t])));
+// A coarse table's entries 0 … 15 and 16 … 31, each in both 128-bit lanes.
+struct Table {
+  __m256i low, high;
+};
+
+MB_AVX2 inline __m256i Broadcast(const uint8_t* entries) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
 }
 
-MB_AVX2 inline __m256i Look(__m256i codes, __m256i table) { return _mm256_shuffle_epi8(table, codes); }
+MB_AVX2 inline Table LoadTable(const BoundTables& tables, int32_t t) {
+  return {Broadcast(tables.coarse[t]), Broadcast(tables.coarse[t] + kCoarseLevels / 2)};
+}
+
+// vpshufb reads a code's bits 0 … 3; bit 4, moved to bit 7, picks the half.
+MB_AVX2 inline __m256i Look(__m256i codes, const Table& table) {
+  return _mm256_blendv_epi8(_mm256_shuffle_epi8(table.low, codes),
+                            _mm256_shuffle_epi8(table.high, codes), _mm256_slli_epi16(codes, 3));
+}
 
 MB_AVX2 inline __m256i Codes(const CoarseBlock& coarse, int32_t row, int32_t v) {
   return Load(coarse[row] + v * kLanes);
@@ -64,7 +77,7 @@ MB_AVX2 inline void StoreInRecordOrder(const uint16_t* sum, uint16_t* bounds) {
 }
 
 struct BandTerm {
-  __m256i own, below, above;
+  Table own, below, above;
 };
 
 MB_AVX2 inline BandTerm LoadBandTerm(const BoundTables& tables, int32_t j) {

@@ -27,8 +27,8 @@ Terms LookedUp(const Terms& terms, Lookups lookups) {
   if (lookups == Lookups::kFine) return terms;
   Terms looked(128);
   for (int32_t c = 0; c < 128; ++c) {
-    const auto group = terms.begin() + c / 8 * 8;
-    looked[c] = *std::min_element(group, group + 8);
+    const auto group = terms.begin() + c / 4 * 4;
+    looked[c] = *std::min_element(group, group + 4);
   }
   return looked;
 }

@@ -18,8 +18,8 @@ int32_t ReferenceCode(const CodeScale& scale, uint32_t value);
 // of the least and the largest of each band and its two neighbours (Σhi3 first).
 std::vector<uint32_t> ReferenceRowValues(const uint16_t* half);
 
-// How a bound looks its terms up: by the code, or (coarse) taking the least term of the eight
-// codes that share code >> 3.
+// How a bound looks its terms up: by the code, or (coarse) taking the least term of the four
+// codes that share code >> 2.
 enum class Lookups { kFine, kCoarse };
 
 // The bounds of target records targets[0 … count − 1] for weighted source bands `source` with
