@@ -17,10 +17,10 @@
 //   term e(ΣB − end) + e(start − ΣB) (each part taken as 0 when negative, and never both
 //   positive) is therefore at most ⌊group cost / s⌋.
 //
-// A kernel with only 16-entry lookups (AVX2) reads coarse tables instead: coarse code c >> 2
-// covers the four intervals of fine codes c & ~3 … c | 3, and its entry is the least of
-// theirs. The term of a union of intervals is the least of their terms (band terms grow with
-// the distance to the interval; a group term takes the outermost end or start), so the coarse
+// A kernel with only 16-entry lookups (AVX2) reads 32-entry coarse tables instead: code c >> 2
+// covers the four intervals of codes c & ~3 … c | 3, and its entry is the least of theirs.
+// The term of a union of intervals is the least of their terms (band terms grow with the
+// distance to the interval; a group term takes the outermost end or start), so the coarse
 // bound is still a lower bound, only a weaker one.
 //
 // Terms are added in pairs with 8-bit saturation, and pairs into a 16-bit saturating sum;

@@ -13,7 +13,8 @@ namespace mb {
 namespace {
 
 // From this quality on a record visits so few candidates that measuring them all costs less
-// than bounding the whole database.
+// than bounding the whole database (with either bound kernel: at quality 10 bounding still
+// saves time with the coarser AVX2 bounds too).
 constexpr int32_t kBoundedQualityLimit = 16;
 
 void MakeTables(int32_t worker) {
