@@ -1,32 +1,30 @@
 // The block bounds in AVX2: thirty-two records to a vector, one code byte each. AVX2 looks up
 // only 16 entries at a time (vpshufb), so the kernel reads the 32-entry coarse tables: the
 // block's codes are shifted to coarse codes once per call, then every source looks them up in
-// both halves of a table and blends by the coarse code's bit 4. Terms go in pairs into bytes,
-// pairs into 16-bit sums kept per source, the even and the odd records of a vector apart (as in
-// the AVX-512 kernel).
+// both halves of a table and blends by the coarse code's bit 4. The terms are summed as in the
+// AVX-512 kernel (band_bounds_kernel.inc), the even and the odd records of a vector apart.
 #include <immintrin.h>
 
+#include "engine/dsp/simd_target.h"
 #include "engine/synthesis/band_bounds.h"
 
-#define MB_AVX2 __attribute__((target("avx2")))
+MB_SIMD_TARGET_BEGIN("avx2")
 
 namespace mb {
 
 namespace {
 
+using Vec = __m256i;
 constexpr int32_t kLanes = 32;
-constexpr int32_t kVectors = kBlockRecords / kLanes;
 
 using CoarseBlock = uint8_t[kIndexRows][kBlockRecords];
 
-MB_AVX2 inline __m256i Load(const void* p) {
-  return _mm256_load_si256(static_cast<const __m256i*>(p));
-}
-MB_AVX2 inline void Store(void* p, __m256i v) { _mm256_store_si256(static_cast<__m256i*>(p), v); }
+inline __m256i Load(const void* p) { return _mm256_load_si256(static_cast<const __m256i*>(p)); }
+inline void Store(void* p, __m256i v) { _mm256_store_si256(static_cast<__m256i*>(p), v); }
 
 // The block's codes >> 2, the shift done in 16-bit lanes and the bits of the neighbour byte
 // masked off.
-MB_AVX2 void CoarsenCodes(const uint8_t* rows, CoarseBlock& coarse) {
+void CoarsenCodes(const uint8_t* rows, CoarseBlock& coarse) {
   const __m256i low = _mm256_set1_epi8(kCoarseLevels - 1);
   for (int32_t k = 0; k < kIndexRows * kBlockRecords; k += kLanes) {
     Store(&coarse[0][0] + k, _mm256_and_si256(_mm256_srli_epi16(Load(rows + k), kCoarseShift), low));
@@ -38,27 +36,30 @@ struct Table {
   __m256i low, high;
 };
 
-MB_AVX2 inline __m256i Broadcast(const uint8_t* entries) {
+inline __m256i Broadcast(const uint8_t* entries) {
   return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
 }
 
-MB_AVX2 inline Table LoadTable(const BoundTables& tables, int32_t t) {
+inline Table LoadTable(const BoundTables& tables, int32_t t) {
   return {Broadcast(tables.coarse[t]), Broadcast(tables.coarse[t] + kCoarseLevels / 2)};
 }
 
 // vpshufb reads a code's bits 0 … 3; bit 4, moved to bit 7, picks the half.
-MB_AVX2 inline __m256i Look(__m256i codes, const Table& table) {
+inline __m256i Look(__m256i codes, const Table& table) {
   return _mm256_blendv_epi8(_mm256_shuffle_epi8(table.low, codes),
                             _mm256_shuffle_epi8(table.high, codes), _mm256_slli_epi16(codes, 3));
 }
 
-MB_AVX2 inline __m256i Codes(const CoarseBlock& coarse, int32_t row, int32_t v) {
-  return Load(coarse[row] + v * kLanes);
+inline __m256i Codes(const uint8_t* codes, int32_t row, int32_t v) {
+  return Load(codes + row * kBlockRecords + v * kLanes);
 }
+
+inline __m256i Min(__m256i a, __m256i b) { return _mm256_min_epu8(a, b); }
+inline __m256i AddSaturated(__m256i a, __m256i b) { return _mm256_adds_epu8(a, b); }
 
 // The 32 byte terms added to a vector's sums, saturating: sum[0 … 15] holds its records 0, 2,
 // … 30, sum[16 … 31] its records 1, 3, … 31.
-MB_AVX2 inline void Accumulate(uint16_t* sum, __m256i terms) {
+inline void Accumulate(uint16_t* sum, __m256i terms) {
   const __m256i even = _mm256_and_si256(terms, _mm256_set1_epi16(0x00FF));
   const __m256i odd = _mm256_srli_epi16(terms, 8);
   Store(sum, _mm256_adds_epu16(Load(sum), even));
@@ -67,7 +68,7 @@ MB_AVX2 inline void Accumulate(uint16_t* sum, __m256i terms) {
 
 // A vector's sums stored in record order: interleaving within 128-bit lanes gives records
 // 0 … 7 and 16 … 23 (low), 8 … 15 and 24 … 31 (high).
-MB_AVX2 inline void StoreInRecordOrder(const uint16_t* sum, uint16_t* bounds) {
+inline void StoreInRecordOrder(const uint16_t* sum, uint16_t* bounds) {
   const __m256i even = Load(sum);
   const __m256i odd = Load(sum + kLanes / 2);
   const __m256i low = _mm256_unpacklo_epi16(even, odd);
@@ -76,72 +77,20 @@ MB_AVX2 inline void StoreInRecordOrder(const uint16_t* sum, uint16_t* bounds) {
   Store(bounds + kLanes / 2, _mm256_permute2x128_si256(low, high, 0x31));
 }
 
-struct BandTerm {
-  Table own, below, above;
-};
+#include "engine/synthesis/band_bounds_kernel.inc"
 
-MB_AVX2 inline BandTerm LoadBandTerm(const BoundTables& tables, int32_t j) {
-  return {LoadTable(tables, MB_BandTable(j, 0)), LoadTable(tables, MB_BandTable(j, 1)),
-          LoadTable(tables, MB_BandTable(j, 2))};
-}
-
-// Band j's term from the coarse codes of bands j − 1, j and j + 1.
-MB_AVX2 inline __m256i BandTermOf(const BandTerm& t, __m256i below, __m256i own, __m256i above) {
-  return _mm256_min_epu8(Look(own, t.own), _mm256_min_epu8(Look(below, t.below), Look(above, t.above)));
-}
-
-// Bands j and j + 1 (j odd) for every vector of the block.
-MB_AVX2 void AddBandPair(const CoarseBlock& coarse, const BoundTables& tables, int32_t j,
-                         uint16_t* sum) {
-  const BandTerm first = LoadBandTerm(tables, j);
-  const BandTerm second = LoadBandTerm(tables, j + 1);
-  for (int32_t v = 0; v < kVectors; ++v) {
-    const __m256i c0 = Codes(coarse, j - 1, v);
-    const __m256i c1 = Codes(coarse, j, v);
-    const __m256i c2 = Codes(coarse, j + 1, v);
-    const __m256i c3 = Codes(coarse, j + 2, v);
-    Accumulate(sum + v * kLanes, _mm256_adds_epu8(BandTermOf(first, c0, c1, c2),
-                                                  BandTermOf(second, c1, c2, c3)));
-  }
-}
-
-MB_AVX2 inline __m256i GroupTermOf(const CoarseBlock& coarse, const BoundTables& tables,
-                                   int32_t g, int32_t v) {
-  return _mm256_adds_epu8(Look(Codes(coarse, kHighRow + 2 * g, v), LoadTable(tables, MB_GroupTable(g, 0))),
-                          Look(Codes(coarse, kLowRow + 2 * g, v), LoadTable(tables, MB_GroupTable(g, 1))));
-}
-
-// Groups g and g + 1 (g even) for every vector of the block.
-MB_AVX2 void AddGroupPair(const CoarseBlock& coarse, const BoundTables& tables, int32_t g,
-                          uint16_t* sum) {
-  for (int32_t v = 0; v < kVectors; ++v) {
-    Accumulate(sum + v * kLanes, _mm256_adds_epu8(GroupTermOf(coarse, tables, g, v),
-                                                  GroupTermOf(coarse, tables, g + 1, v)));
-  }
-}
-
-MB_AVX2 void Avx2BlockBounds(const uint8_t* rows, const BoundTables* tables, int32_t count,
-                             uint16_t* const* bounds) {
+void Avx2BlockBounds(const uint8_t* rows, const BoundTables* tables, int32_t count,
+                     uint16_t* const* bounds) {
   alignas(64) CoarseBlock coarse;
   CoarsenCodes(rows, coarse);
-  alignas(64) uint16_t sums[kMaxBoundSources][kBlockRecords] = {};
-  for (int32_t j = 1; j < kLastBandTerm; j += 2) {
-    for (int32_t r = 0; r < count; ++r) AddBandPair(coarse, tables[r], j, sums[r]);
-  }
-  for (int32_t g = 0; g < kGroups; g += 2) {
-    for (int32_t r = 0; r < count; ++r) AddGroupPair(coarse, tables[r], g, sums[r]);
-  }
-  for (int32_t r = 0; r < count; ++r) {
-    for (int32_t v = 0; v < kVectors; ++v) StoreInRecordOrder(sums[r] + v * kLanes, bounds[r] + v * kLanes);
-  }
+  BoundsOfCodes(&coarse[0][0], tables, count, bounds);
 }
 
 }  // namespace
 
 BlockBoundsKernel MB_Avx2BlockBoundsKernel() { return Avx2BlockBounds; }
 
-MB_AVX2 int32_t MB_NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end,
-                                  uint64_t limit) {
+int32_t MB_NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end, uint64_t limit) {
   if (limit > UINT16_MAX) return first;
   if (limit == 0) return end;
   // x < limit exactly where min(x, limit − 1) is x.
@@ -159,3 +108,5 @@ MB_AVX2 int32_t MB_NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t
 }
 
 }  // namespace mb
+
+MB_SIMD_TARGET_END
