@@ -1,6 +1,5 @@
 #include "engine/synthesis/synthesis_workers.h"
 
-
 #include "engine/core/engine_state.h"
 #include "engine/core/start_failure.h"
 #include "engine/synthesis/band_bounds.h"

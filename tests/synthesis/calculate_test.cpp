@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
-#include "engine/synthesis/equaliser.h"
 #include "engine/synthesis/band_bounds.h"
+#include "engine/synthesis/equaliser.h"
 #include "engine/synthesis/fragment.h"
 #include "engine/synthesis/synthesis_state.h"
 #include "tests/dsp/simd_levels.h"
