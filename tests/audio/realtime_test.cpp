@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "engine/audio/audio_state.h"
@@ -106,11 +107,24 @@ TEST_F(RealTime, TheMixInRingIsPlayedOnceWithSaturationFromItsPosition) {
   for (size_t i = 0; i < mix.size(); ++i) mix[i] = static_cast<int16_t>(i % 2 == 0 ? 20000 : -700);
   ASSERT_TRUE(MB_WriteWAV(mix.data(), static_cast<int32_t>(mix.size()), dir.File("mix.wav")));
   wave::virtual_audio::Use(PacedDevices(40));
-  mb_sub_003(false);
-  ASSERT_TRUE(ReplayHolds(1));
   const std::u16string path = test::U16(dir.File("mix.wav"));
-  mb_sub_081(path.c_str());
-  mb_sub_081(path.c_str());  // twice: 40000 saturates, −1400 does not
+  auto ringPosition = [] {
+    std::lock_guard<std::mutex> guard(MixRingLock);
+    return MixRingPosition;
+  };
+  // Both adds must land at one ring position: a run in which a block was mixed between them is
+  // run again.
+  bool samePosition = false;
+  for (int32_t attempt = 0; attempt < 5 && !samePosition; ++attempt) {
+    StopAndWait();
+    mb_sub_003(false);
+    ASSERT_TRUE(ReplayHolds(1));
+    const int32_t before = ringPosition();
+    mb_sub_081(path.c_str());
+    mb_sub_081(path.c_str());  // twice: 40000 saturates, −1400 does not
+    samePosition = ringPosition() == before;
+  }
+  ASSERT_TRUE(samePosition) << "a block was mixed between the two adds in every attempt";
   const int32_t from = mb_sub_080();
   ASSERT_TRUE(ReplayHolds(from / kBlockSamples + 6));
   StopAndWait();
