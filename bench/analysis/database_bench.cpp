@@ -10,19 +10,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/analysis/fftw_peer.h"
 #include "bench/support/ratio_main.h"
+#include "engine/analysis/database_build.h"
 #include "engine/analysis/level.h"
 #include "engine/core/engine_state.h"
 #include "engine/dsp/high_pass.h"
@@ -79,35 +78,26 @@ long PeakResidentKiB() {
   return usage.ru_maxrss;
 }
 
-// The build's record loop: eight threads over the slices with the same claims as the engine's
-// workers, each record's two frames made by `frameBands(worker, frame, room, record, half)`.
+// The build's record loop: eight threads over the slices, each record at the place the
+// engine's plan gives it, its two frames made by `frameBands(worker, frame, room, record, half)`.
 template <typename FrameBands>
 void CutRecords(FrameBands frameBands) {
-  const int32_t n = TVSampleCount;
-  std::atomic<int32_t> next{0};
-  std::mutex lock;
+  TVSpectraCount = MB_TV_PlanSlices(TVSampleCount);
   std::vector<std::thread> workers;
   for (int32_t k = 0; k < 8; ++k) {
     workers.emplace_back([&, k] {
-      const int32_t B = static_cast<int32_t>((k * 0.125) * n);
-      const int32_t L = n / 8;
-      const int16_t* s = TVSamples + B;
-      for (int32_t p = 0; p <= L - 512 && B + p + 2560 < 25'600'000; p += 96) {
-        int32_t r;
-        {
-          std::lock_guard<std::mutex> hold(lock);
-          r = next.load();
-          if (r >= 266'666) break;
-          next.store(r + 1);
-        }
-        frameBands(k, s + p, L - p, TVSpectra[r], 0);
-        frameBands(k, s + p + 512, L - p - 512, TVSpectra[r], 1);
-        TVSpectra[r].sampleOffset = B + p;
+      const TVWorkerParam& slice = TVWorkerParams[k];
+      const int32_t L = slice.sampleCount;
+      for (int32_t i = 0; i < slice.recordCount; ++i) {
+        const int32_t p = 96 * i;
+        SpectrumRecord& record = TVSpectra[slice.firstRecord + i];
+        frameBands(k, slice.samples + p, L - p, record, 0);
+        frameBands(k, slice.samples + p + 512, L - p - 512, record, 1);
+        record.sampleOffset = slice.baseOffset + p;
       }
     });
   }
   for (std::thread& worker : workers) worker.join();
-  TVSpectraCount = next.load();
 }
 
 // mb_sub_046's steps with the literal kernels: high-pass, levelling, shaping, the records,

@@ -3,8 +3,7 @@
 namespace mb {
 
 TVWorkerParam TVWorkerParams[kAnalysisWorkers];
-std::mutex TVRecordLock;
-std::atomic<int32_t> TVNextRecord{0};
+std::atomic<int32_t> TVRecordsBegun{0};
 std::atomic<bool> TVBuildAbandoned{false};
 std::atomic<int32_t> TVFailingWorkerForTesting{-1};
 

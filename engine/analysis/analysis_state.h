@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "engine/core/spectrum_record.h"
 
@@ -12,13 +11,18 @@ namespace mb {
 
 constexpr int32_t kAnalysisWorkers = 8;
 
-// What the build lends one worker: its slice of TVSamples and its result.
+// What the build lends one worker: its slice of TVSamples, the records it fills and its
+// result.
 struct TVWorkerParam {
   int32_t baseOffset = 0;            // slice start in TVSamples
   const int16_t* samples = nullptr;  // TVSamples + baseOffset
   int32_t sampleCount = 0;           // slice length
   int16_t meanLevel = 0;             // out: mean |sample| of the slice
   SpectrumRecord* records = nullptr;
+  // The slice's records, fixed before the start: its i-th position (i × 96) goes to record
+  // firstRecord + i, for i < recordCount. The slices' records follow each other in slice order.
+  int32_t firstRecord = 0;
+  int32_t recordCount = 0;
   // Set by the build before the start; cleared (release) by the worker after its last write.
   std::atomic<bool> running{false};
 };
@@ -28,13 +32,11 @@ struct TVWorkerParam {
 // running flag cleared (acquire).
 extern TVWorkerParam TVWorkerParams[kAnalysisWorkers];
 
-// The shared record counter: the next free index of TVSpectra, claimed under TVRecordLock by
-// any worker; worker 0 also reads it without the lock for its progress estimate. Set to 0 by
-// the build before the workers start.
-extern std::mutex TVRecordLock;
-extern std::atomic<int32_t> TVNextRecord;
+// Records begun by all workers together, for worker 0's progress estimate (relaxed: nothing
+// else is published through it). Set to 0 by the build before the workers start.
+extern std::atomic<int32_t> TVRecordsBegun;
 
-// Raised by the build when a worker could not be started, so that the others stop claiming;
+// Raised by the build when a worker could not be started, so that the others stop early;
 // cleared by the build before the workers start.
 extern std::atomic<bool> TVBuildAbandoned;
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -25,21 +24,24 @@ namespace {
 constexpr int32_t kRecordStep = 96;
 constexpr char kTag[] = MB_TAG_TV_GET_SPECTRA;
 
-// Claims the next record index, or -1 when the capacity is used up.
-int32_t ClaimRecord() {
-  std::lock_guard<std::mutex> hold(TVRecordLock);
-  const int32_t r = TVNextRecord.load(std::memory_order_relaxed);
-  if (r >= kTVSpectraCapacity) return -1;
-  TVNextRecord.store(r + 1, std::memory_order_relaxed);
-  return r;
+// A slice position p gets a record while both frames start inside the slice (length L) and
+// the record's span ends before the usable end of the target buffer (slice start B).
+bool HasRecordAt(int32_t B, int32_t L, int32_t p) {
+  return p <= L - kSecondFrameOffset && B + p + kRecordSpan < kTVUsable;
 }
 
-// Whole percent of worker 0, from its own position, the shared record count and the
+int32_t SliceRecordCount(int32_t B, int32_t L) {
+  int32_t count = 0;
+  for (int32_t p = 0; HasRecordAt(B, L, p); p += kRecordStep) ++count;
+  return count;
+}
+
+// Whole percent of worker 0, from its own position, the records begun by all workers and the
 // position limit, whichever is furthest.
-int32_t WorkerPercentage(int32_t p, int32_t L, int32_t claimed) {
+int32_t WorkerPercentage(int32_t p, int32_t L, int32_t begun) {
   // A slice of exactly 512 samples has a single position: it is the whole slice.
   const int64_t t1 = L == kSecondFrameOffset ? 100 : (int64_t{101} * p) / (L - kSecondFrameOffset);
-  const int64_t t2 = (int64_t{claimed} * 101) / kTVSpectraCapacity;
+  const int64_t t2 = (int64_t{begun} * 101) / kTVSpectraCapacity;
   const int64_t t3 = (int64_t{100} * (p + kRecordSpan)) / kTVUsable;
   return static_cast<int32_t>(std::min<int64_t>(std::max({t1, t2, t3}), 100));
 }
@@ -69,19 +71,18 @@ int32_t MB_TV_GetSpectra_THREAD_PROC(TVWorkerParam* params) {
   const int16_t* s = params->samples;
   FrameWork work;
   int32_t lastReported = -1;
-  for (int32_t p = 0; p <= L - kSecondFrameOffset; p += kRecordStep) {
-    if (B + p + kRecordSpan >= kTVUsable) break;
+  for (int32_t i = 0; i < params->recordCount; ++i) {
     if (TVBuildAbandoned.load(std::memory_order_relaxed)) break;
-    const int32_t r = ClaimRecord();
-    if (r < 0) break;
-    SpectrumRecord& record = params->records[r];
+    TVRecordsBegun.fetch_add(1, std::memory_order_relaxed);
+    const int32_t p = i * kRecordStep;
+    SpectrumRecord& record = params->records[params->firstRecord + i];
     ClearReservedWords(record);
     MB_GetFrameBands(s + p, L - p, record, 0, work);
     MB_GetFrameBands(s + p + kSecondFrameOffset, L - p - kSecondFrameOffset, record, 1, work);
     record.sampleOffset = B + p;
     if (B == 0) {
-      const int32_t claimed = TVNextRecord.load(std::memory_order_relaxed);
-      const int32_t percentage = WorkerPercentage(p, L, claimed);
+      const int32_t begun = TVRecordsBegun.load(std::memory_order_relaxed);
+      const int32_t percentage = WorkerPercentage(p, L, begun);
       if (percentage > lastReported) {
         MB_ReportProgress(percentage, 100, kTag);
         lastReported = percentage;
@@ -89,23 +90,34 @@ int32_t MB_TV_GetSpectra_THREAD_PROC(TVWorkerParam* params) {
     }
   }
   params->meanLevel = SliceMeanLevel(s, L);
-  // Publishes the records, the mean and the claims to the waiting build.
+  // Publishes the records and the mean to the waiting build.
   params->running.store(false, std::memory_order_release);
   return 0;
 }
 
-bool MB_TV_GetSpectra() {
-  const int32_t n = TVSampleCount;
+int32_t MB_TV_PlanSlices(int32_t n) {
+  int32_t total = 0;
   for (int32_t k = 0; k < kAnalysisWorkers; ++k) {
     TVWorkerParam& params = TVWorkerParams[k];
     params.baseOffset = static_cast<int32_t>((k * (1.0 / kAnalysisWorkers)) * n);
     params.samples = TVSamples + params.baseOffset;
     params.sampleCount = n / kAnalysisWorkers;
-    params.meanLevel = 0;
     params.records = TVSpectra;
+    params.firstRecord = total;
+    params.recordCount = std::min(SliceRecordCount(params.baseOffset, params.sampleCount),
+                                  kTVSpectraCapacity - total);
+    total += params.recordCount;
+  }
+  return total;
+}
+
+bool MB_TV_GetSpectra() {
+  const int32_t recordCount = MB_TV_PlanSlices(TVSampleCount);
+  for (TVWorkerParam& params : TVWorkerParams) {
+    params.meanLevel = 0;
     params.running.store(true, std::memory_order_relaxed);
   }
-  TVNextRecord.store(0);
+  TVRecordsBegun.store(0);
   TVBuildAbandoned.store(false);
 
   std::thread threads[kAnalysisWorkers];
@@ -142,7 +154,7 @@ bool MB_TV_GetSpectra() {
     TVSpectraCount = 0;
     return false;
   }
-  TVSpectraCount = TVNextRecord.load();
+  TVSpectraCount = recordCount;
   int32_t meanSum = 0;
   for (const TVWorkerParam& params : TVWorkerParams) meanSum += params.meanLevel;
   TVMeanLevel = static_cast<int16_t>(meanSum / kAnalysisWorkers);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine_state.h"
@@ -33,12 +33,23 @@ class DatabaseBuild : public ::testing::Test {
   void SetUp() override { test::ResetEngineState(); }
   void TearDown() override { test::ResetEngineState(); }
 
-  std::multiset<int32_t> Offsets() const {
-    std::multiset<int32_t> offsets;
-    for (int32_t r = 0; r < TVSpectraCount; ++r) offsets.insert(TVSpectra[r].sampleOffset);
+  // The records' offsets in record order.
+  std::vector<int32_t> Offsets() const {
+    std::vector<int32_t> offsets;
+    for (int32_t r = 0; r < TVSpectraCount; ++r) offsets.push_back(TVSpectra[r].sampleOffset);
     return offsets;
   }
 };
+
+// Where two record orders first part, for a readable failure.
+std::string FirstDifference(const std::vector<int32_t>& got, const std::vector<int32_t>& want) {
+  if (got.size() != want.size())
+    return "counts " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+  const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
+  if (g == got.end()) return "";
+  return "record " + std::to_string(g - got.begin()) + " has offset " + std::to_string(*g) +
+         ", not " + std::to_string(*w);
+}
 
 TEST_F(DatabaseBuild, SliceLengthsGiveTheirRecordCounts) {
   struct Case {
@@ -54,11 +65,33 @@ TEST_F(DatabaseBuild, SliceLengthsGiveTheirRecordCounts) {
     EXPECT_EQ(TVSpectraCount, c.records);
   }
   // The n = 100,000 slices start 12,500 apart, one record every 96 samples.
-  std::multiset<int32_t> expected;
+  std::vector<int32_t> expected;
   for (int32_t k = 0; k < 8; ++k) {
-    for (int32_t p = 0; p <= 12'500 - 512; p += 96) expected.insert(12'500 * k + p);
+    for (int32_t p = 0; p <= 12'500 - 512; p += 96) expected.push_back(12'500 * k + p);
   }
-  EXPECT_EQ(Offsets(), expected);
+  EXPECT_EQ(FirstDifference(Offsets(), expected), "");
+}
+
+// The eight workers run side by side, yet each record has its place in advance: slice after
+// slice, in the order of their offsets. Two builds of one voice are the same byte for byte.
+TEST_F(DatabaseBuild, RecordsLieInOffsetOrderSoTwoBuildsAreIdentical) {
+  const int32_t n = 800'000;  // slices of 100,000: long enough for the workers to overlap
+  const int32_t perSlice = (100'000 - 512) / 96 + 1;
+  TVSampleCount = n;
+  FillSpeechLike(TVSamples, n);
+  mb_sub_017();
+  ASSERT_EQ(TVSpectraCount, 8 * perSlice);
+  std::vector<int32_t> expected;
+  for (int32_t k = 0; k < 8; ++k) {
+    for (int32_t i = 0; i < perSlice; ++i) expected.push_back(100'000 * k + 96 * i);
+  }
+  EXPECT_EQ(FirstDifference(Offsets(), expected), "");
+
+  const std::vector<SpectrumRecord> first(TVSpectra, TVSpectra + TVSpectraCount);
+  TVSpectraCount = 0;
+  mb_sub_017();
+  ASSERT_EQ(TVSpectraCount, static_cast<int32_t>(first.size()));
+  EXPECT_EQ(0, std::memcmp(first.data(), TVSpectra, first.size() * sizeof(SpectrumRecord)));
 }
 
 // Each record is written whole: its reserved words are zero, whatever an earlier database left
@@ -70,7 +103,7 @@ TEST_F(DatabaseBuild, RecordsHoldBothFramesCutAtTheirSlice) {
   std::fill_n(reinterpret_cast<uint8_t*>(TVSpectra), 8 * sizeof(SpectrumRecord), uint8_t{0xAB});
   mb_sub_017();
   ASSERT_EQ(TVSpectraCount, 8);
-  EXPECT_EQ(Offsets(), (std::multiset<int32_t>{0, 513, 1026, 1539, 2052, 2565, 3078, 3591}));
+  EXPECT_EQ(Offsets(), (std::vector<int32_t>{0, 513, 1026, 1539, 2052, 2565, 3078, 3591}));
   auto work = std::make_unique<oracle::FrameWork>();
   for (int32_t r = 0; r < 8; ++r) {
     const SpectrumRecord& record = TVSpectra[r];

@@ -95,7 +95,7 @@ bool Translation() {
 
 std::vector<int16_t> g_voice;
 
-// The database's records by position (the build's workers claim record numbers in any order).
+// The database's records by position.
 std::vector<std::vector<uint8_t>> RecordsByPosition() {
   std::vector<std::vector<uint8_t>> records;
   for (int32_t r = 0; r < TVSpectraCount; ++r) {

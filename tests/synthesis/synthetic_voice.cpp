@@ -58,7 +58,8 @@ void FillSyntheticDatabase(int32_t records, uint32_t seed) {
   std::copy(wave.begin(), wave.end(), TVFilteredSamples);
   TVSampleCount = samples;
   for (int32_t r = 0; r < records; ++r) {
-    // Claim order of eight workers running side by side: slice r % 8, its (r / 8)-th record.
+    // Interleaved like the databases of earlier builds, whose eight workers took record
+    // numbers as they went: slice r % 8, its (r / 8)-th record. Any order must be searched alike.
     const int32_t offset = ((r % 8) * perWorker + r / 8) * 96;
     SpectrumRecord& record = TVSpectra[r];
     std::fill(std::begin(record.bands), std::end(record.bands), uint16_t{0xBEEF});

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "engine/analysis/level.h"
@@ -10,6 +12,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/calculate.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/test_support.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
 
@@ -54,6 +57,18 @@ class Translate : public testing::Test {
     ASSERT_EQ(FVSampleCount, static_cast<int32_t>(expected.output.size()));
     EXPECT_TRUE(std::equal(FVSamples, FVSamples + FVSampleCount, expected.output.begin()));
     EXPECT_TRUE(std::equal(SVSamples, SVSamples + SVSampleCount, levelled.begin()));
+  }
+
+  // The translation of `source` at `quality` with flat gains, from a fresh stride generator.
+  static std::vector<int16_t> Translation(const std::vector<int16_t>& source, int32_t quality) {
+    const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    std::copy(source.begin(), source.end(), SVSamples);
+    SVSampleCount = static_cast<int32_t>(source.size());
+    mb_sub_076(flat);
+    mb_sub_010(quality);
+    StepRandomState.store(0);
+    mb_sub_011();
+    return std::vector<int16_t>(FVSamples, FVSamples + FVSampleCount);
   }
 };
 
@@ -104,6 +119,52 @@ TEST_F(Translate, RealTimeBlocksEqualTheReferenceBlockByBlock) {
       EXPECT_EQ(StepRandomState.load(), reference.stepState);
     }
   }
+}
+
+// The search's slices, its ties and its strides follow the records' order, which the build
+// fixes: two builds of one voice store the same files and translate alike at any quality.
+TEST_F(Translate, TwoBuildsOfOneVoiceStoreTheSameFilesAndTranslateAlike) {
+  const test::TempDir dir;
+  const std::vector<int16_t> source = test::SyntheticWaveform(12 * 2048, 8);
+  const std::vector<int32_t> qualities = {1, 10};
+  std::vector<std::vector<int16_t>> translations[2];
+  for (int32_t build = 0; build < 2; ++build) {
+    BuildDatabase(21);
+    const std::string base = dir.File(std::to_string(build) + ".mbtv");
+    ASSERT_TRUE(mb_sub_020(test::U16(base).c_str(), u""));
+    for (int32_t quality : qualities) translations[build].push_back(Translation(source, quality));
+  }
+  for (int32_t part = 0; part < 4; ++part) {
+    const std::string suffix = ".mbtv." + std::to_string(part);
+    const std::vector<uint8_t> first = test::ReadBytes(dir.File("0" + suffix));
+    const std::vector<uint8_t> second = test::ReadBytes(dir.File("1" + suffix));
+    ASSERT_EQ(first.size(), second.size()) << "part " << part;
+    const auto differ = std::mismatch(first.begin(), first.end(), second.begin()).first;
+    EXPECT_TRUE(differ == first.end())
+        << "part " << part << " differs at byte " << (differ - first.begin());
+  }
+  for (size_t q = 0; q < qualities.size(); ++q) {
+    EXPECT_GT(translations[0][q].size(), 0u);
+    EXPECT_TRUE(translations[0][q] == translations[1][q]) << "quality " << qualities[q];
+  }
+}
+
+// Earlier builds stored their records in the order the workers happened to make them. Any
+// order loads, and is searched exactly as the plain search would search it.
+TEST_F(Translate, ADatabaseStoredInAnyRecordOrderLoadsAndTranslates) {
+  const test::TempDir dir;
+  std::mt19937 shuffle(5);
+  std::shuffle(TVSpectra, TVSpectra + TVSpectraCount, shuffle);
+  const std::u16string base = test::U16(dir.File("shuffled.mbtv"));
+  ASSERT_TRUE(mb_sub_020(base.c_str(), u""));
+  mb_sub_050();
+  ASSERT_TRUE(mb_sub_002(base.c_str(), u""));
+  ASSERT_GT(TVSpectraCount, 2000);
+  const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  const std::vector<int16_t> source = test::SyntheticWaveform(12 * 2048, 8);
+  ExpectTranslationEqualsReference(source, flat);
+  EXPECT_EQ(FVSampleCount, 12 * 2048);  // every record matched
+  BuildDatabase(21);  // the suite's database again, in its own order
 }
 
 // The same record count from another voice: the search must not use what it knew of the
