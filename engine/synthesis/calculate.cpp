@@ -121,7 +121,10 @@ void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* rec
   MatchContextRecord& context = MatchContext;
   FVCalcStop.store(false);
   const int32_t recordCount = TVSpectraCount;
-  context.matchBandCount = std::min<int32_t>(TVSpectra[0].bandCount, kHalfStride);
+  // Without a database the first record was never written (the store is not cleared at
+  // load), and no band is compared.
+  context.matchBandCount =
+      recordCount > 0 ? std::min<int32_t>(TVSpectra[0].bandCount, kHalfStride) : 0;
   if (n > 0 && TakeIndexRefresh()) MB_FV_RefreshSearchIndex();
   int32_t lastReported = -1;
 

@@ -210,6 +210,40 @@ TEST_F(Calculate, SmallDatabasesAndShortSources) {
   EXPECT_EQ(gMessages, std::vector<std::string>(3, "no spectrum found !"));
 }
 
+// Without a database there is no record to take the band count from: whatever the unwritten
+// first record holds (fresh memory is not cleared), the calculation comes out the same.
+TEST_F(Calculate, WithoutADatabaseStaleMemoryChangesNothing) {
+  const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(3, 2);
+  const std::vector<int16_t> source = test::SyntheticWaveform(3 * 2048, 1);
+  struct Outcome {
+    int32_t length;
+    int32_t matchBandCount;
+    std::vector<std::string> messages;
+    std::vector<int32_t> percentages;
+    bool operator==(const Outcome&) const = default;
+  };
+  std::vector<Outcome> outcomes;
+  for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xAB}, uint8_t{0x02}}) {
+    std::fill_n(reinterpret_cast<uint8_t*>(TVSpectra), sizeof(SpectrumRecord), fill);
+    TVSpectraCount = 0;
+    test::MarkDatabaseChanged();
+    gMessages.clear();
+    gPercentages.clear();
+    std::vector<int16_t> output(kOutputLimit);
+    int32_t length = -1;
+    MB_FV_Calculate(source.data(), 3 * 2048, records.data(), 3, output.data(), length);
+    outcomes.push_back({length, MatchContext.matchBandCount, gMessages, gPercentages});
+  }
+  EXPECT_EQ(outcomes[0].length, 0);
+  EXPECT_EQ(outcomes[0].messages, std::vector<std::string>(3, "no spectrum found !"));
+  EXPECT_EQ(outcomes[0].percentages, (std::vector<int32_t>{0, 50, 100}));
+  for (size_t i = 1; i < outcomes.size(); ++i) {
+    EXPECT_TRUE(outcomes[i] == outcomes[0])
+        << "fill " << i << ": band count " << outcomes[i].matchBandCount << ", not "
+        << outcomes[0].matchBandCount;
+  }
+}
+
 TEST_F(Calculate, PercentagesPerRecordCount) {
   test::FillSyntheticDatabase(600, 5);
   struct Case {
