@@ -84,13 +84,16 @@ std::optional<std::vector<int16_t>> TakeFinalVoiceFromEngine() {
 }
 
 std::optional<std::vector<int16_t>> TakeRealTimeOutputFromEngine() {
-  const int32_t length = mb_sub_080();
-  if (length <= 0) return std::vector<int16_t>{};
   ScratchFolder scratch;
   const std::string file = scratch.File("realtime.wav");
+  if (!scratch.ok()) return std::nullopt;
+  // The save waits for a stopped run's last block, so the length is taken after it.
+  const bool saved = WithEnginePath(file, mb_sub_077);
+  const int32_t length = mb_sub_080();
+  if (length <= 0) return std::vector<int16_t>{};
   std::vector<int16_t> samples(static_cast<size_t>(length));
   int32_t count = 0;
-  if (!scratch.ok() || !WithEnginePath(file, mb_sub_077) ||
+  if (!saved ||
       !WithEnginePath(file, [&](const char16_t* path) { return mb_sub_091(samples.data(), &count, path, length); }))
     return std::nullopt;
   samples.resize(static_cast<size_t>(std::clamp(count, 0, length)));

@@ -48,16 +48,6 @@ struct Readout {
   }
 };
 
-// Waits until the playback thread has stored its last block: the store holds still once it
-// has ended (a block takes 0.37 s).
-void WaitForStoreToSettle() {
-  for (int32_t length = -1, stable = 0; stable < 10; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
-    const int32_t now = mb_sub_080();
-    stable = now == length ? stable + 1 : 0;
-    length = now;
-  }
-}
-
 }  // namespace
 
 int RunRealtime(const Arguments& args) {
@@ -114,14 +104,14 @@ int RunRealtime(const Arguments& args) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   mb_sub_004();
-  WaitForStoreToSettle();
   FinishProgress();
   if (stats) SayAlways(readout.Stats());
+  // Taken first: the engine's save waits for the run's last block.
+  const auto played = save ? client::TakeRealTimeOutputFromEngine() : std::nullopt;
   Say("played " + Seconds(static_cast<double>(mb_sub_080()) / MB_SAMPLE_RATE));
   auto failure = DeviceFailure();
   if (!failure) failure = stopped;
   if (save) {
-    const auto played = client::TakeRealTimeOutputFromEngine();
     if (!played) return Failure(kCommand, "cannot take what was played from the engine: no room in the temporary folder");
     if (played->empty()) return Failure(kCommand, (failure ? DescribeDeviceFailure(*failure) + "; " : "") + "nothing was played, so nothing was saved");
     if (!save->Deliver(*played, problem)) return Failure(kCommand, problem);

@@ -164,6 +164,7 @@ void mb_sub_076(const double* gains) {
 
 bool mb_sub_077(const char16_t* path) {
   return WithPath(path, [](const std::string& p) {
+    MB_RealTime_WaitUntilEnded();  // a stopped run may still store its last block
     return MB_WriteWAV(RealTimeReplay, RealTimeReplayLength.load(), p);
   });
 }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/audio_state.h"
 #include "engine/audio/realtime.h"
@@ -182,6 +184,38 @@ TEST_F(RealTime, ARecordingRightAfterAStopWaitsForTheLastRun) {
   mb_sub_030();
   Reports::Get().OnProgress(nullptr);
   EXPECT_EQ(SVSampleCount, 5 * kBlockSamples);
+}
+
+// The playback thread stores a block after handing it to the device; a save right after the
+// stop must wait for that store. Here the third block is held between the two (bounded) until
+// the save has begun.
+TEST_F(RealTime, ASaveRightAfterAStopHoldsTheLastBlock) {
+  test::TempDir dir;
+  wave::virtual_audio::Use(PacedDevices(40));
+  std::atomic<int32_t> plays{0};
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> saving{false};
+  Reports::Get().onProgress = [&](const Progress& p) {
+    if (p.tag != "MB_FV_Play" || ++plays != 3) return;
+    mb_sub_004();
+    stopped.store(true);
+    Eventually([&saving] { return saving.load(); }, std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  mb_sub_003(false);
+  ASSERT_TRUE(Eventually([&stopped] { return stopped.load(); })) << "plays " << plays.load();
+  saving.store(true);
+  const std::string file = dir.File("played.wav");
+  ASSERT_TRUE(mb_sub_077(test::U16(file).c_str()));
+  MB_RealTime_Join();
+  Reports::Get().OnProgress(nullptr);
+
+  EXPECT_EQ(mb_sub_080(), 3 * kBlockSamples);
+  std::vector<int16_t> saved(4 * kBlockSamples);
+  int32_t count = 0;
+  ASSERT_TRUE(MB_ReadWAV(saved.data(), count, file, static_cast<int32_t>(saved.size())));
+  EXPECT_EQ(count, mb_sub_080()) << "the save missed the last block";
+  EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + count, RealTimeReplay));
 }
 
 // A device that cannot be opened or started ends the run as it starts: mb_sub_003 returns with

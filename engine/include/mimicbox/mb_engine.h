@@ -80,7 +80,8 @@ MB_EXPORT void mb_sub_061(int32_t device); /* capture device for the next open *
 MB_EXPORT void mb_sub_062(int32_t device); /* playback device for the next open */
 MB_EXPORT bool mb_sub_075(const char16_t *path); /* write the final voice as WAV */
 MB_EXPORT void mb_sub_076(const double *gains); /* eight equaliser gains, copied */
-MB_EXPORT bool mb_sub_077(const char16_t *path); /* write the real-time output as WAV */
+/* Write the real-time output as WAV; after a stop, once the run has stored its last block. */
+MB_EXPORT bool mb_sub_077(const char16_t *path);
 MB_EXPORT void mb_sub_078(void); /* play the real-time output */
 MB_EXPORT void mb_sub_079(void); /* stop playing a final voice (same as mb_sub_041) */
 MB_EXPORT int32_t mb_sub_080(void); /* samples in the real-time output store */
