@@ -8,7 +8,7 @@
 
 #include "client/equaliser_gain.h"
 #include "frontend/core/dialogs.h"
-#include "frontend/core/engine.h"
+#include "client/engine.h"
 #include "frontend/core/settings_location.h"
 
 namespace quill {
@@ -25,7 +25,7 @@ std::string SliderToolTip(int slider, int32_t position);
 
 class Equaliser {
  public:
-  Equaliser(Engine& engine, Dialogs& dialogs, const SettingsLocation& location)
+  Equaliser(mb::client::Engine& engine, Dialogs& dialogs, const SettingsLocation& location)
       : engine_(engine), dialogs_(dialogs), location_(location) {}
 
   // What the panel shows: trackBars[0] is trackBar1 (lowest band).
@@ -59,7 +59,7 @@ class Equaliser {
  private:
   void ShiftAll(int step, int32_t blockedAt);
 
-  Engine& engine_;
+  mb::client::Engine& engine_;
   Dialogs& dialogs_;
   const SettingsLocation& location_;
   std::array<int32_t, 8> trackBars_ = {kSliderStart, kSliderStart, kSliderStart, kSliderStart,
