@@ -49,7 +49,7 @@ bool ParseGains(const Options& options, std::array<double, MB_EQ_BANDS>& gains, 
   for (int i = 0; i < MB_EQ_BANDS; ++i) {
     int64_t position = 0;
     if (eq ? !ParseInteger(fields[i], client::kEQSliderMinimum, client::kEQSliderMaximum, position)
-           : !ParseNumber(fields[i], 0.01, 9.99, gains[i])) {
+           : !ParseNumber(fields[i], MB_EQ_GAIN_MIN, MB_EQ_GAIN_MAX, gains[i])) {
       problem = eq ? "--eq positions are whole numbers 1 ... 11, not '" + fields[i] + "'"
                    : "--gains are numbers 0.01 ... 9.99, not '" + fields[i] + "'";
       return false;

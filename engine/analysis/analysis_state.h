@@ -10,7 +10,7 @@
 
 namespace mb {
 
-constexpr int32_t kAnalysisWorkers = 8;
+constexpr int32_t kAnalysisWorkers = MB_TV_BUILD_SLICES;
 
 // What the build lends one worker: its slice of TVSamples and its result.
 struct TVWorkerParam {

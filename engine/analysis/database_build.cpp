@@ -22,7 +22,7 @@ namespace mb {
 
 namespace {
 
-constexpr int32_t kRecordStep = 96;
+constexpr int32_t kRecordStep = MB_TV_RECORD_STEP;
 constexpr char kTag[] = MB_TAG_TV_GET_SPECTRA;
 
 // Claims the next record index, or -1 when the capacity is used up.

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "client/engine.h"
 #include "client/equaliser_gain.h"
 #include "frontend/core/dialogs.h"
-#include "client/engine.h"
 #include "frontend/core/settings_location.h"
 
 namespace quill {
@@ -29,7 +29,7 @@ class Equaliser {
       : engine_(engine), dialogs_(dialogs), location_(location) {}
 
   // What the panel shows: trackBars[0] is trackBar1 (lowest band).
-  const std::array<int32_t, 8>& trackBars() const { return trackBars_; }
+  const std::array<int32_t, MB_EQ_BANDS>& trackBars() const { return trackBars_; }
   bool locked() const { return locked_; }
   bool slidersEnabled() const { return !locked_; }  // also the plus and minus buttons
   int checkedProfile() const { return checkedProfile_; }  // 0: no profile button checked
@@ -62,7 +62,7 @@ class Equaliser {
   mb::client::Engine& engine_;
   Dialogs& dialogs_;
   const SettingsLocation& location_;
-  std::array<int32_t, 8> trackBars_ = {kSliderStart, kSliderStart, kSliderStart, kSliderStart,
+  std::array<int32_t, MB_EQ_BANDS> trackBars_ = {kSliderStart, kSliderStart, kSliderStart, kSliderStart,
                                        kSliderStart, kSliderStart, kSliderStart, kSliderStart};
   bool locked_ = true;
   int checkedProfile_ = 0;
