@@ -2,14 +2,13 @@
 
 #include <filesystem>
 
+#include "cli/engine.h"
 #include "cli/paths.h"
 #include "cli/progress.h"
 #include "client/audio_file.h"
 #include "client/database_info.h"
 #include "client/database_space.h"
-#include "client/engine_path.h"
 #include "client/voice_transfer.h"
-#include "mimicbox/mb_engine.h"
 #include "mimicbox/mb_limits.h"
 
 namespace mb::cli {
@@ -19,14 +18,6 @@ namespace {
 constexpr int32_t kVoiceLimit = MB_TV_READ_LIMIT;           // samples the engine takes as target voice
 constexpr int32_t kVoiceReadLimit = 2 * 3600 * MB_SAMPLE_RATE;  // read, to be cut with a warning
 constexpr double kShortVoiceSeconds = 60;
-
-bool StoreDatabase(const std::string& base) {
-  return client::WithEnginePath(base, [](const char16_t* path) { return mb_sub_020(path, nullptr); });
-}
-
-bool LoadDatabase(const std::string& base) {
-  return client::WithEnginePath(base, [](const char16_t* path) { return mb_sub_002(path, nullptr); });
-}
 
 double SecondsOf(size_t samples) { return static_cast<double>(samples) / MB_SAMPLE_RATE; }
 
@@ -69,14 +60,14 @@ bool BuildDatabase(const std::string& voice, const std::string& base, std::strin
     error = "cannot take the target voice " + voice + ": no room for it in the temporary folder";
     return false;
   }
-  mb_sub_050();
-  if (!mb_sub_046(true, true)) {
+  TheEngine().ForgetDatabase();
+  if (!TheEngine().BuildDatabase()) {
     error = "the database could not be built from " + voice;
     return false;
   }
   if (!CreateParentFolder(base, error)) return false;
   Say("storing the database in " + base + ".0 ... .3 (" + client::Megabytes(bytes) + ")");
-  if (!StoreDatabase(base)) {
+  if (!TheEngine().SaveDatabase(base)) {
     const client::DatabaseInfo written = client::ReadDatabaseInfo(base);
     error = "cannot store the database at " + base + ": " +
             (written.present ? std::string("the engine could not write it") : written.missingPart + " could not be written");
@@ -86,8 +77,8 @@ bool BuildDatabase(const std::string& voice, const std::string& base, std::strin
 }
 
 bool LoadOrBuildDatabase(const std::string& base, const std::string& voice, std::string& error) {
-  mb_sub_050();
-  if (LoadDatabase(base)) return true;
+  TheEngine().ForgetDatabase();
+  if (TheEngine().LoadDatabase(base)) return true;
   if (!std::filesystem::exists(voice)) {
     error = "no database at " + base + " and no target voice " + voice +
             " to build it from: give one with --voice FILE, or build the database first with 'mimicbox build-db "

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "cli/command.h"
+#include "cli/engine.h"
 #include "cli/progress.h"
-#include "mimicbox/mb_engine.h"
 #include "mimicbox/mb_limits.h"
 #include "mimicbox/mb_reports.h"
 
@@ -64,7 +64,7 @@ void OnProgress(int32_t done, int32_t total, const char* tag) {
   if (tag == nullptr) return;
   std::lock_guard<std::mutex> guard(gCollected.lock);
   if (std::strcmp(tag, MB_TAG_SV_RECORD) == 0) {
-    if (++gCollected.capturedBlocks >= gRecordBlocks.load()) mb_sub_031();
+    if (++gCollected.capturedBlocks >= gRecordBlocks.load()) TheEngine().StopRecording();
   } else if (std::strcmp(tag, MB_TAG_FV_PLAY) == 0) {
     ++gCollected.playedBlocks;
   }
@@ -82,7 +82,7 @@ void StartEngineForDevices() {
     gCollected.playedBlocks = 0;
     gCollected.failure.reset();
   }
-  mb_sub_001(OnMessage, OnProgress);
+  TheEngine().Initialise(OnMessage, OnProgress);
 }
 
 std::optional<int> DeviceOption(const char* command, const Options& options, const char* name,
@@ -149,7 +149,7 @@ std::optional<client::EngineMessage> StoppedRealTimeDevice(int32_t input, int32_
     captured = gCollected.capturedBlocks;
     played = gCollected.playedBlocks;
   }
-  const int64_t stored = mb_sub_080() / MB_BLOCK_SAMPLES;
+  const int64_t stored = TheEngine().RealTimeStoreLength() / MB_BLOCK_SAMPLES;
   if (stored > captured + 1)
     return client::EngineMessage{Kind::kCaptureLost, 0, wave::DeviceName(wave::Direction::Capture, input)};
   if (stored > played + 1)

@@ -37,7 +37,7 @@ bool Interrupted();
 void RunStoppable(const std::function<void()>& operation, const std::function<void()>& stop,
                   const std::function<bool()>& stopWhen);
 
-// A recording asks to stop (mb_sub_031) once it holds this many blocks.
+// A recording asks to stop (StopRecording) once it holds this many blocks.
 void StopRecordingAfter(int64_t blocks);
 
 int64_t CapturedBlocks();

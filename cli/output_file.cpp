@@ -1,9 +1,6 @@
 #include "cli/output_file.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +10,7 @@
 #include <fstream>
 
 #include "cli/paths.h"
+#include "client/file_replacement.h"
 #include "client/scratch_folder.h"
 
 namespace mb::cli {
@@ -20,22 +18,6 @@ namespace mb::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A hidden file beside `target`, created empty with the permissions a new file gets, whose
-// name ends like the target's (so the engine's scrambling rule sees the same ending). Its path,
-// or nothing with errno set.
-std::optional<std::string> CreateBeside(const std::string& target) {
-  const fs::path path(target);
-  const std::string suffix = "-" + path.filename().string();
-  std::string pattern = (path.parent_path() / ".mimicbox-XXXXXX").string() + suffix;
-  const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) return std::nullopt;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  return pattern;
-}
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -79,30 +61,23 @@ bool OutputFile::Prepare(const std::string& path, const std::optional<std::strin
     problem = "cannot write " + path + ": it is a folder";
     return false;
   }
-  const auto trial = CreateBeside(path);
-  if (!trial) {
-    problem = "cannot write " + path + ": " + Reason(errno);
-    return false;
-  }
-  fs::remove(*trial, code);
-  return true;
+  // The temporary file the write will use, made and removed again.
+  const client::FileReplacement trial(path);
+  if (!trial.ok()) problem = "cannot write " + path + ": " + trial.reason();
+  return trial.ok();
 }
 
 bool OutputFile::WriteInPlace(std::span<const int16_t> samples, std::string& reason) const {
-  const auto temporary = CreateBeside(path_);
-  if (!temporary) {
-    reason = Reason(errno);
+  // The temporary file's name ends like the target's, so the engine's scrambling rule sees the
+  // same ending.
+  client::FileReplacement file(path_);
+  if (!file.ok()) {
+    reason = file.reason();
     return false;
   }
-  std::error_code code;
-  if (!client::WriteAudioFile(samples, *temporary, type_, reason)) {
-    fs::remove(*temporary, code);
-    return false;
-  }
-  fs::rename(*temporary, path_, code);
-  if (code) {
-    reason = code.message();
-    fs::remove(*temporary, code);
+  if (!client::WriteAudioFile(samples, file.temporary(), type_, reason)) return false;
+  if (file.Commit()) {
+    reason = file.reason();
     return false;
   }
   return true;

@@ -1,9 +1,9 @@
 // Where a command's sound goes: a file, or standard output for "-". The type follows the
 // name's extension or --type. The file is checked before any work starts (so a recording or a
-// translation is never made for a place it cannot go), written under a hidden name in the
-// same folder and renamed over the target only when complete, so the user never finds a
-// partial or empty file there. When the write still fails, the sound is kept in the per-user
-// recovered/ folder. Main thread only.
+// translation is never made for a place it cannot go) and replaced whole
+// (client/file_replacement.h: a link's target, keeping its permissions), so the user never
+// finds a partial or empty file there. When the write still fails, the sound is kept in the
+// per-user recovered/ folder. Main thread only.
 #pragma once
 
 #include <cstdint>

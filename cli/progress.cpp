@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "mimicbox/mb_engine.h"
+#include "cli/engine.h"
 #include "mimicbox/mb_reports.h"
 
 namespace mb::cli {
@@ -102,7 +102,7 @@ void OnMessage(const char* text) { KeepEngineMessage(text); }
 void SetVerbosity(Verbosity verbosity) { gVerbosity.store(verbosity); }
 Verbosity CurrentVerbosity() { return gVerbosity.load(); }
 
-void StartEngineWithProgress() { mb_sub_001(OnMessage, ShowEngineProgress); }
+void StartEngineWithProgress() { TheEngine().Initialise(OnMessage, ShowEngineProgress); }
 
 void ShowEngineProgress(int32_t done, int32_t total, const char* tag) {
   const Stage* stage = tag != nullptr ? Find(tag) : nullptr;

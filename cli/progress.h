@@ -14,7 +14,7 @@ enum class Verbosity { kQuiet, kNormal, kVerbose };
 void SetVerbosity(Verbosity verbosity);
 Verbosity CurrentVerbosity();
 
-// Starts the engine (mb_sub_001) with callbacks that show stages and keep messages.
+// Starts the engine (Initialise) with callbacks that show stages and keep messages.
 void StartEngineWithProgress();
 
 // The default handling of one engine report, for commands with callbacks of their own.

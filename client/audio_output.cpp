@@ -67,7 +67,7 @@ bool WriteEncoded(std::span<const int16_t> samples, const std::string& path, int
 }  // namespace
 
 std::optional<AudioType> AudioTypeOfName(std::string_view path) {
-  if (EndsWith(path, "encrypted")) return AudioType::kWav;
+  if (EndsWith(path, MB_SCRAMBLED_NAME_SUFFIX)) return AudioType::kWav;
   const std::string extension = std::filesystem::path(path).extension().string();
   if (extension.size() < 2) return std::nullopt;
   return AudioTypeOfWord(extension.substr(1));

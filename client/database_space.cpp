@@ -12,11 +12,11 @@ namespace mb::client {
 
 namespace {
 
-// The build cuts the voice into eight slices and makes one record every 96 samples of each, a
-// record spanning two frames 512 samples apart (the last ones partly silent).
-constexpr int64_t kSlices = 8;
-constexpr int64_t kRecordStride = 96;
-constexpr int64_t kFrameSpacing = 512;
+// The build cuts the voice into slices and makes one record every few samples of each, a
+// record spanning two frames apart (the last ones partly silent).
+constexpr int64_t kSlices = MB_TV_BUILD_SLICES;
+constexpr int64_t kRecordStride = MB_TV_RECORD_STEP;
+constexpr int64_t kFrameSpacing = MB_RECORD_SECOND_FRAME_OFFSET;
 
 int64_t RecordCount(int64_t samples) {
   const int64_t slice = samples / kSlices;

@@ -1,6 +1,7 @@
 #include "client/engine_message.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 #include "mimicbox/mb_reports.h"
 
@@ -9,6 +10,19 @@ namespace mb::client {
 namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// A whole decimal number with optional white space around it and an optional sign; 0 otherwise.
+int WholeNumberOrZero(std::string_view text) {
+  constexpr std::string_view kWhite = " \t\r\n\v\f";
+  const size_t first = text.find_first_not_of(kWhite);
+  if (first == std::string_view::npos) return 0;
+  text = text.substr(first, text.find_last_not_of(kWhite) - first + 1);
+  // from_chars takes '-' but not '+'.
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size() ? value : 0;
+}
 
 }  // namespace
 
@@ -33,10 +47,11 @@ EngineMessage ClassifyEngineMessage(std::string_view text) {
       return message;
     }
   }
-  if (StartsWith(text, MB_MESSAGE_VOLUME_PREFIX)) {
-    const std::string number(text.substr(std::string_view(MB_MESSAGE_VOLUME_PREFIX).size()));
+  constexpr std::string_view kVolume = MB_MESSAGE_VOLUME_PREFIX;
+  if (text.find(kVolume) != std::string_view::npos) {
     message.kind = Kind::kVolume;
-    if (std::sscanf(number.c_str(), "%d", &message.level) != 1) message.level = 0;
+    // Where the engine puts the number, after the prefix at the start of the text.
+    message.level = WholeNumberOrZero(text.substr(std::min(kVolume.size(), text.size())));
   } else if (text == MB_MESSAGE_AMBIGUITY || text == MB_MESSAGE_NO_SPECTRUM) {
     message.kind = Kind::kCalculationWarning;
   }
@@ -48,5 +63,7 @@ bool IsDeviceFailure(EngineMessage::Kind kind) {
   return kind == Kind::kCaptureUnavailable || kind == Kind::kPlaybackUnavailable || kind == Kind::kCaptureLost ||
          kind == Kind::kPlaybackLost;
 }
+
+bool EndsOperation(EngineMessage::Kind kind) { return IsDeviceFailure(kind) || kind == EngineMessage::Kind::kStartFailed; }
 
 }  // namespace mb::client

@@ -10,7 +10,7 @@ namespace mb::client {
 
 struct EngineMessage {
   enum class Kind {
-    kVolume,               // `level`: percent of a good peak (12288), up to 266
+    kVolume,               // `level`: percent of a good peak (12288), up to 266; 0 when unreadable
     kCaptureUnavailable,   // `detail`: the device's name
     kPlaybackUnavailable,
     kCaptureLost,
@@ -24,9 +24,14 @@ struct EngineMessage {
   std::string detail;
 };
 
+// A text is a volume message when it holds "Volume: " anywhere; its level is the text from the
+// ninth character on, read as a whole decimal number (white space around it allowed).
 EngineMessage ClassifyEngineMessage(std::string_view text);
 
 // True for the kinds that say a device could not be used or went away.
 bool IsDeviceFailure(EngineMessage::Kind kind);
+// True for the kinds after which the operation that sent them has ended: a device failure or a
+// start that failed.
+bool EndsOperation(EngineMessage::Kind kind);
 
 }  // namespace mb::client

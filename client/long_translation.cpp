@@ -10,8 +10,8 @@ namespace mb::client {
 
 namespace {
 
-constexpr double kPeak = 32000.0;
-constexpr double kClamp = 32750.0;  // the engine's sample clamp
+constexpr double kPeak = MB_NORMALISED_PEAK;
+constexpr double kClamp = MB_SAMPLE_CLAMP;
 // A level step larger than this between two pieces is no level difference but silence.
 constexpr double kLargestGain = 4.0;
 

@@ -18,7 +18,7 @@
 
 namespace mb::client {
 
-inline constexpr int64_t kRecordSamples = 2048;  // samples the calculation appends per record
+inline constexpr int64_t kRecordSamples = MB_FRAME_SAMPLES;  // samples the calculation appends per record
 inline constexpr int64_t kPieceSamples = MB_VOICE_USABLE / kRecordSamples * kRecordSamples;
 inline constexpr int64_t kPieceOverlap = 8 * kRecordSamples;
 inline constexpr int64_t kCrossfadeStart = 4 * kRecordSamples;  // within the overlap

@@ -8,12 +8,12 @@
 
 #include "cli/command.h"
 #include "cli/device_session.h"
+#include "cli/engine.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
 #include "client/realtime_readout.h"
 #include "client/voice_transfer.h"
-#include "mimicbox/mb_engine.h"
 #include "mimicbox/mb_limits.h"
 
 namespace mb::cli {
@@ -72,9 +72,10 @@ int RunRecord(const Arguments& args) {
   const auto blocks = static_cast<int64_t>(std::ceil(seconds * MB_SAMPLE_RATE / kBlock));
   StopRecordingAfter(blocks);
   StartEngineForDevices();
-  mb_sub_061(device);
+  client::Engine& engine = TheEngine();
+  engine.SetCaptureDevice(device);
   CatchInterrupt();
-  RunStoppable(mb_sub_030, mb_sub_031, [] {
+  RunStoppable([&] { engine.RecordSourceVoice(); }, [&] { engine.StopRecording(); }, [] {
     ShowStatus(Meter() + "  " + Seconds(SecondsOf(CapturedBlocks() * kBlock)));
     return false;
   });
@@ -116,10 +117,11 @@ int RunPlay(const Arguments& args) {
   StartEngineForDevices();
   if (!client::HandTargetVoiceToEngine(samples))
     return Failure("play", "cannot hand " + InputName(file) + " to the engine: no room in the temporary folder");
-  mb_sub_062(device);
+  client::Engine& engine = TheEngine();
+  engine.SetPlaybackDevice(device);
   CatchInterrupt();
   const std::string total = Seconds(SecondsOf(heard));
-  RunStoppable(mb_sub_021, mb_sub_034, [&] {
+  RunStoppable([&] { engine.PlayTargetVoice(); }, [&] { engine.StopPlayingTargetVoice(); }, [&] {
     ShowStatus("playing " + Seconds(std::min(HeardSeconds(), SecondsOf(heard))) + " of " + total);
     return false;
   });

@@ -8,11 +8,11 @@
 #include "cli/command.h"
 #include "cli/database.h"
 #include "cli/device_session.h"
+#include "cli/engine.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
 #include "client/realtime_readout.h"
 #include "client/voice_transfer.h"
-#include "mimicbox/mb_engine.h"
 #include "mimicbox/mb_limits.h"
 
 namespace mb::cli {
@@ -80,22 +80,22 @@ int RunRealtime(const Arguments& args) {
   if (!LoadOrBuildDatabase(base, TargetVoice(options), problem)) return Failure(kCommand, problem);
   FinishProgress();
   ShowStages(false);  // the blocks' own analysis and calculation are read by the status line
-  mb_sub_061(input);
-  mb_sub_062(output);
-  mb_sub_010(static_cast<int32_t>(quality));
+  TheEngine().SetCaptureDevice(input);
+  TheEngine().SetPlaybackDevice(output);
+  TheEngine().SetQuality(static_cast<int32_t>(quality));
   CatchInterrupt();
   const bool stats = options.Flag("stats");
   Readout readout;
   const Clock::time_point start = Clock::now();
   Clock::time_point nextStats = start + std::chrono::seconds(1);
-  mb_sub_003(false);
+  TheEngine().StartRealTime();
   // Ends on Ctrl-C, after --seconds, or when a device went away: the engine ends the run
   // itself and says which, or the device stopped moving sound.
   std::optional<client::EngineMessage> stopped;
-  while (!Interrupted() && mb_sub_005() && !(stopped = StoppedRealTimeDevice(input, output)) &&
+  while (!Interrupted() && TheEngine().RealTimeRunning() && !(stopped = StoppedRealTimeDevice(input, output)) &&
          (seconds == 0 || std::chrono::duration<double>(Clock::now() - start).count() < seconds)) {
     readout.Update();
-    ShowStatus(Meter() + "  block " + std::to_string(mb_sub_080() / MB_BLOCK_SAMPLES) + ", capture to sound " +
+    ShowStatus(Meter() + "  block " + std::to_string(TheEngine().RealTimeStoreLength() / MB_BLOCK_SAMPLES) + ", capture to sound " +
                readout.Latency());
     if (stats && Clock::now() >= nextStats) {
       SayAlways(readout.Stats());
@@ -103,12 +103,12 @@ int RunRealtime(const Arguments& args) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  mb_sub_004();
+  TheEngine().StopRealTime();
   FinishProgress();
   if (stats) SayAlways(readout.Stats());
   // Taken first: the engine's save waits for the run's last block.
   const auto played = save ? client::TakeRealTimeOutputFromEngine() : std::nullopt;
-  Say("played " + Seconds(static_cast<double>(mb_sub_080()) / MB_SAMPLE_RATE));
+  Say("played " + Seconds(static_cast<double>(TheEngine().RealTimeStoreLength()) / MB_SAMPLE_RATE));
   auto failure = DeviceFailure();
   if (!failure) failure = stopped;
   if (save) {

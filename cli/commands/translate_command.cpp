@@ -1,5 +1,6 @@
 // translate: recordings of any length into the target voice, one file, a pipe, or a batch into
 // a folder; the database is loaded once.
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -9,12 +10,12 @@
 
 #include "cli/command.h"
 #include "cli/database.h"
+#include "cli/engine.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
 #include "client/equaliser_gain.h"
 #include "client/long_translation.h"
-#include "mimicbox/mb_engine.h"
 #include "mimicbox/mb_limits.h"
 
 namespace mb::cli {
@@ -32,7 +33,7 @@ struct Job {
   std::optional<client::AudioInput> input;  // read ahead, or when its turn comes
 };
 
-bool ParseGains(const Options& options, double (&gains)[MB_EQ_BANDS], std::string& problem) {
+bool ParseGains(const Options& options, std::array<double, MB_EQ_BANDS>& gains, std::string& problem) {
   const auto eq = options.Value("eq");
   const auto direct = options.Value("gains");
   if (eq && direct) {
@@ -48,7 +49,7 @@ bool ParseGains(const Options& options, double (&gains)[MB_EQ_BANDS], std::strin
   for (int i = 0; i < MB_EQ_BANDS; ++i) {
     int64_t position = 0;
     if (eq ? !ParseInteger(fields[i], client::kEQSliderMinimum, client::kEQSliderMaximum, position)
-           : !ParseNumber(fields[i], 0.01, 9.99, gains[i])) {
+           : !ParseNumber(fields[i], MB_EQ_GAIN_MIN, MB_EQ_GAIN_MAX, gains[i])) {
       problem = eq ? "--eq positions are whole numbers 1 ... 11, not '" + fields[i] + "'"
                    : "--gains are numbers 0.01 ... 9.99, not '" + fields[i] + "'";
       return false;
@@ -136,7 +137,8 @@ int RunTranslate(const Arguments& args) {
   int64_t quality = kDefaultQuality;
   if (const auto q = options.Value("quality"); q && !ParseInteger(*q, 1, 200, quality))
     return Usage(kCommand, "--quality takes a whole number 1 ... 200, not '" + *q + "'");
-  double gains[MB_EQ_BANDS] = {1, 1, 1, 1, 1, 1, 1, 1};
+  std::array<double, MB_EQ_BANDS> gains;
+  gains.fill(1);
   std::string problem;
   if (!ParseGains(options, gains, problem)) return Usage(kCommand, problem);
   std::vector<Job> jobs;
@@ -149,9 +151,8 @@ int RunTranslate(const Arguments& args) {
   StartEngineWithProgress();
   if (!LoadOrBuildDatabase(base, TargetVoice(options), problem)) return Failure(kCommand, problem);
   FinishProgress();
-  mb_sub_045();
-  mb_sub_010(static_cast<int32_t>(quality));
-  mb_sub_076(gains);
+  TheEngine().SetQuality(static_cast<int32_t>(quality));
+  TheEngine().SetEqualiser(gains);
   int failed = 0;
   for (Job& job : jobs) {
     if (RunJob(job, problem)) continue;

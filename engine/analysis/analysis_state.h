@@ -9,7 +9,7 @@
 
 namespace mb {
 
-constexpr int32_t kAnalysisWorkers = 8;
+constexpr int32_t kAnalysisWorkers = MB_TV_BUILD_SLICES;
 
 // What the build lends one worker: its slice of TVSamples, the records it fills and its
 // result.

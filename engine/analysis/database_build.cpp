@@ -21,7 +21,7 @@ namespace mb {
 
 namespace {
 
-constexpr int32_t kRecordStep = 96;
+constexpr int32_t kRecordStep = MB_TV_RECORD_STEP;
 constexpr char kTag[] = MB_TAG_TV_GET_SPECTRA;
 
 // A slice position p gets a record while both frames start inside the slice (length L) and

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "mimicbox/mb_limits.h"
+
 namespace mb {
 
 // The peak that levelling scales to (the final voice's normalisation aims at it too).
-constexpr double kNormalisedPeak = 32000.0;
+constexpr double kNormalisedPeak = MB_NORMALISED_PEAK;
 // Buffers quieter than these are left at their level: the target voice, and the source voice
 // (a recording or each real-time block) before it is analysed and translated.
 constexpr int32_t kTVMinimumPeak = 1024;

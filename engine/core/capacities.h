@@ -42,7 +42,7 @@ constexpr int32_t kCrossfadeSamples = 512;
 // The levelling, the low-pass filter and the imitation calculation clamp every value to this
 // range before truncating it to a sample; the high-pass filter and the mix-in ring saturate to
 // the 16-bit range instead.
-constexpr double kSampleClampLow = -32750.0;
-constexpr double kSampleClampHigh = 32750.0;
+constexpr double kSampleClampLow = -MB_SAMPLE_CLAMP;
+constexpr double kSampleClampHigh = MB_SAMPLE_CLAMP;
 
 }  // namespace mb

@@ -53,7 +53,7 @@ extern std::atomic<bool> FVCalcStop;
 // Replaced whole by mb_sub_076 on any thread, read once per source record by the calculation;
 // EQGainsLock keeps each record's set of eight consistent.
 extern std::mutex EQGainsLock;
-extern double EQGains[8];
+extern double EQGains[MB_EQ_BANDS];
 // Written by the calculation between searches (the workers read LastMatchIndex while they
 // search); reset by initialisation, every translation and every real-time start.
 extern int32_t LastMatchIndex;  // -1: none

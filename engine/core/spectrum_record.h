@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "mimicbox/mb_limits.h"
+
 namespace mb {
 
-constexpr int32_t kFrameSamples = 2048;
+constexpr int32_t kFrameSamples = MB_FRAME_SAMPLES;
 // A target record's second frame starts this far after its first, so the record spans
 // kRecordSpan samples of the target voice (the length of the fragment cut at it).
-constexpr int32_t kSecondFrameOffset = 512;
+constexpr int32_t kSecondFrameOffset = MB_RECORD_SECOND_FRAME_OFFSET;
 constexpr int32_t kRecordSpan = kFrameSamples + kSecondFrameOffset;
 constexpr int32_t kBandsPerFrame = 564;  // 512 single bins + 52 bands of 10 bins
 constexpr int32_t kHalfStride = 600;     // the second half always starts at word 600

@@ -72,7 +72,7 @@ bool IsAcceptedHeader(const WavHeader& h) {
 }  // namespace
 
 bool MB_IsScrambledName(const std::string& path) {
-  static constexpr char kSuffix[] = "encrypted";
+  static constexpr char kSuffix[] = MB_SCRAMBLED_NAME_SUFFIX;
   constexpr size_t kLength = sizeof(kSuffix) - 1;
   return path.size() >= kLength && path.compare(path.size() - kLength, kLength, kSuffix) == 0;
 }

@@ -10,7 +10,7 @@
 
 #include "client/database_info.h"
 #include "client/database_space.h"
-#include "frontend/core/file_replacement.h"
+#include "client/file_replacement.h"
 #include "frontend/core/workers.h"
 
 namespace quill {
@@ -48,7 +48,7 @@ std::string UnreadableVoiceReason(const std::string& voice, const SettingsLocati
   }
   const std::string path = fs::absolute(voice, error).string();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SystemFailure("read", path) + ".";
+  if (fd < 0) return mb::client::SystemFailure("read", path) + ".";
   close(fd);
   return "'" + path + "' is not a WAV file of that format.";
 }

@@ -15,8 +15,8 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
-DroppedFile UseDroppedFile(const std::string& path, Engine& engine) {
-  const RecordingFromFile recording = engine.UseAudioFileAsRecording(path);
+DroppedFile UseDroppedFile(const std::string& path, mb::client::Engine& engine) {
+  const mb::client::RecordingFromFile recording = engine.UseAudioFileAsRecording(path);
   if (!recording.used) return {false, recording.error};
   engine.ForgetSourceAnalysis();
   const std::string name = std::filesystem::path(path).filename().string();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "frontend/core/engine.h"
+#include "client/engine.h"
 
 namespace quill {
 
@@ -14,6 +14,6 @@ struct DroppedFile {
   std::string text;  // used: what the recording now is; otherwise why the file was not used
 };
 
-DroppedFile UseDroppedFile(const std::string& path, Engine& engine);
+DroppedFile UseDroppedFile(const std::string& path, mb::client::Engine& engine);
 
 }  // namespace quill

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/engine_message.h"
 #include "frontend/core/text.h"
 #include "mimicbox/mb_reports.h"
 
@@ -31,31 +32,19 @@ bool IsPleaseWaitTag(const char* tag) {
   return false;
 }
 
-// A sound device that failed or an operation that could not start: the operation has ended,
-// and the notice says why, naming the device or the system's reason.
-bool IsEndingMessage(std::string_view message) {
-  constexpr std::array<std::string_view, 5> kPrefixes = {
-      MB_MESSAGE_CAPTURE_UNAVAILABLE, MB_MESSAGE_PLAYBACK_UNAVAILABLE, MB_MESSAGE_CAPTURE_LOST,
-      MB_MESSAGE_PLAYBACK_LOST,       MB_MESSAGE_START_FAILED};
-  for (std::string_view prefix : kPrefixes) {
-    if (message.starts_with(prefix)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void OnEngineMessage(ControllerState& state, const char* text) {
   const std::string_view message = text == nullptr ? std::string_view() : text;
-  if (IsEndingMessage(message)) {
+  const mb::client::EngineMessage kind = mb::client::ClassifyEngineMessage(message);
+  // A sound device that failed or an operation that could not start: the operation has ended,
+  // and the notice says why, naming the device or the system's reason.
+  if (mb::client::EndsOperation(kind.kind)) {
     state.SetNotice(std::string(message), StatusColour::Red);
     return;
   }
-  constexpr std::string_view kPrefix = MB_MESSAGE_VOLUME_PREFIX;
-  if (message.find(kPrefix) == std::string_view::npos) return;
-  // The number is read where the engine puts it, after the prefix at the start of the text.
-  const int32_t volume = ParseDecimalInt(message.substr(kPrefix.size())).value_or(0);
-  state.SetMessage(ReplaceAll(message, "Volume", "Recording Volume") + " %", VolumeColour(volume));
+  if (kind.kind != mb::client::EngineMessage::Kind::kVolume) return;
+  state.SetMessage(ReplaceAll(message, "Volume", "Recording Volume") + " %", VolumeColour(kind.level));
 }
 
 void OnEngineProgress(ControllerState& state, int32_t done, int32_t total, const char* tag) {

@@ -14,8 +14,8 @@ void OnEngineMessage(ControllerState& state, const char* text);
 // A whole percentage, or "Please wait" for the three unmeasured steps; ignored in modes 1 and 4.
 void OnEngineProgress(ControllerState& state, int32_t done, int32_t total, const char* tag);
 
-// The state the callbacks below report to; set before mb_sub_001. Unregistering clears it
-// only while `state` is the registered one.
+// The state the callbacks below report to; set before the engine is initialised. Unregistering
+// clears it only while `state` is the registered one.
 void RegisterCallbackState(ControllerState* state);
 void UnregisterCallbackState(ControllerState* state);
 void MessageCallBackSub(const char* text);

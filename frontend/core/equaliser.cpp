@@ -9,6 +9,7 @@
 
 #include "frontend/core/text.h"
 #include "frontend/core/text_file.h"
+#include "mimicbox/mb_limits.h"
 
 namespace quill {
 
@@ -52,19 +53,19 @@ std::string NotAnInteger(std::string_view value) { return "not an integer: " + Q
 }  // namespace
 
 std::string SliderToolTip(int slider, int32_t position) {
-  constexpr int kSingleBins = 512;
-  constexpr double kHzPerBin = 44100.0 / 2048.0;
+  constexpr int kSingleBins = MB_EQ_SINGLE_BINS;
+  constexpr double kHzPerBin = static_cast<double>(MB_SAMPLE_RATE) / MB_FRAME_SAMPLES;
   // The band values k whose gain is this slider's: the first, and the one after the last.
   int first = kSingleBins, end = kSingleBins;
   for (int k = kSingleBins - 1; k >= 0; --k) {
-    const int gain = 7 * k / kSingleBins;
+    const int gain = MB_EQ_GAIN_OF_BAND(k);
     if (gain == slider - 1) first = k;
     if (gain == slider) end = k;
   }
   char gain[16];
   std::snprintf(gain, sizeof gain, "%.2f", mb::client::EQTrackBarValueToEQValue(position));
   const long from = std::lround(first * kHzPerBin), to = std::lround(end * kHzPerBin);
-  const std::string band = slider == 8 ? std::to_string(from) + " Hz and up"
+  const std::string band = slider == MB_EQ_BANDS ? std::to_string(from) + " Hz and up"
                                        : std::to_string(from) + "–" + std::to_string(to) + " Hz";
   return band + ": gain " + gain;
 }
@@ -86,7 +87,7 @@ void Equaliser::SaveAtClose() {
 }
 
 void Equaliser::trackBar_Scroll(int slider, int32_t position) {
-  if (slider < 1 || slider > 8) return;
+  if (slider < 1 || slider > MB_EQ_BANDS) return;
   trackBars_[slider - 1] = std::clamp(position, kSliderMinimum, kSliderMaximum);
   EQ_Update();
 }
@@ -168,7 +169,7 @@ bool Equaliser::EQ_Load(int32_t profile) {
   const TextFile file = ReadTextLines(location_.ForReading(ProfileFile(profile)));
   std::string error = file.error;
   for (size_t i = 0; file.ok && i < file.lines.size() && error.empty(); ++i) {
-    for (int slider = 0; slider < 8 && error.empty(); ++slider) {
+    for (int slider = 0; slider < MB_EQ_BANDS && error.empty(); ++slider) {
       const auto value = ValueAfterKey(file.lines[i], ValueKey(slider), 12, error);
       if (!value) continue;
       const auto position = ParseDecimalInt(*value);
@@ -188,7 +189,7 @@ bool Equaliser::EQ_Load(int32_t profile) {
 
 bool Equaliser::EQ_Save(int32_t profile) {
   std::vector<std::string> lines;
-  for (int slider = 0; slider < 8; ++slider) lines.push_back(ValueKey(slider) + std::to_string(trackBars_[slider]));
+  for (int slider = 0; slider < MB_EQ_BANDS; ++slider) lines.push_back(ValueKey(slider) + std::to_string(trackBars_[slider]));
   if (auto error = WriteTextLines(location_.PerUser(ProfileFile(profile)), lines)) {
     dialogs_.ShowMessage({"Error saving EQ profile: " + *error, "Saving EQ profile failed", BoxIcon::Warning});
     return false;
@@ -209,7 +210,7 @@ void Equaliser::EQ_Change(int32_t profile) {
 }
 
 void Equaliser::EQ_Update() {
-  std::array<double, 8> gains{};
+  std::array<double, MB_EQ_BANDS> gains{};
   for (size_t i = 0; i < gains.size(); ++i) gains[i] = mb::client::EQTrackBarValueToEQValue(trackBars_[i]);
   engine_.SetEqualiser(gains);
 }

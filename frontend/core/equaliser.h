@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "client/engine.h"
 #include "client/equaliser_gain.h"
 #include "frontend/core/dialogs.h"
-#include "frontend/core/engine.h"
 #include "frontend/core/settings_location.h"
 
 namespace quill {
@@ -25,11 +25,11 @@ std::string SliderToolTip(int slider, int32_t position);
 
 class Equaliser {
  public:
-  Equaliser(Engine& engine, Dialogs& dialogs, const SettingsLocation& location)
+  Equaliser(mb::client::Engine& engine, Dialogs& dialogs, const SettingsLocation& location)
       : engine_(engine), dialogs_(dialogs), location_(location) {}
 
   // What the panel shows: trackBars[0] is trackBar1 (lowest band).
-  const std::array<int32_t, 8>& trackBars() const { return trackBars_; }
+  const std::array<int32_t, MB_EQ_BANDS>& trackBars() const { return trackBars_; }
   bool locked() const { return locked_; }
   bool slidersEnabled() const { return !locked_; }  // also the plus and minus buttons
   int checkedProfile() const { return checkedProfile_; }  // 0: no profile button checked
@@ -59,10 +59,10 @@ class Equaliser {
  private:
   void ShiftAll(int step, int32_t blockedAt);
 
-  Engine& engine_;
+  mb::client::Engine& engine_;
   Dialogs& dialogs_;
   const SettingsLocation& location_;
-  std::array<int32_t, 8> trackBars_ = {kSliderStart, kSliderStart, kSliderStart, kSliderStart,
+  std::array<int32_t, MB_EQ_BANDS> trackBars_ = {kSliderStart, kSliderStart, kSliderStart, kSliderStart,
                                        kSliderStart, kSliderStart, kSliderStart, kSliderStart};
   bool locked_ = true;
   int checkedProfile_ = 0;

@@ -20,7 +20,7 @@ std::vector<std::string> Entries(auto const& fixed) { return {fixed.begin(), fix
 
 }  // namespace
 
-MainController::MainController(Engine& engine, Dialogs& dialogs, SettingsLocation location, WorkerStarter starter)
+MainController::MainController(mb::client::Engine& engine, Dialogs& dialogs, SettingsLocation location, WorkerStarter starter)
     : engine_(engine),
       dialogs_(dialogs),
       starter_(std::move(starter)),
@@ -158,7 +158,7 @@ void MainController::button1_Click() {
   ApplyModeRow();
 }
 
-void MainController::Save(bool (Engine::*write)(const std::string&)) {
+void MainController::Save(bool (mb::client::Engine::*write)(const std::string&)) {
   const std::optional<std::string> path = dialogs_.AskSavePath();
   if (!path) return;
   const SaveOutcome outcome =
@@ -199,8 +199,8 @@ void MainController::FileDropped(const std::string& path) {
   ApplyModeRow();
 }
 
-void MainController::button6_Click() { Save(&Engine::SaveResult); }
-void MainController::button9_Click() { Save(&Engine::SaveRealTimeStore); }
+void MainController::button6_Click() { Save(&mb::client::Engine::SaveResult); }
+void MainController::button9_Click() { Save(&mb::client::Engine::SaveRealTimeStore); }
 
 ChoiceList& MainController::List(ListId list) {
   switch (list) {

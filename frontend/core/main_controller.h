@@ -12,7 +12,7 @@
 #include "frontend/core/choice_list.h"
 #include "frontend/core/controller_state.h"
 #include "frontend/core/dialogs.h"
-#include "frontend/core/engine.h"
+#include "client/engine.h"
 #include "frontend/core/equaliser.h"
 #include "frontend/core/settings_location.h"
 #include "frontend/core/state_table.h"
@@ -38,7 +38,7 @@ using DeviceLister = std::function<std::vector<std::string>(bool capture)>;
 
 class MainController {
  public:
-  MainController(Engine& engine, Dialogs& dialogs, SettingsLocation location,
+  MainController(mb::client::Engine& engine, Dialogs& dialogs, SettingsLocation location,
                  WorkerStarter starter = StartDetachedThread);
   ~MainController();
   MainController(const MainController&) = delete;
@@ -78,12 +78,12 @@ class MainController {
   bool HasDatabase(const std::string& operation);
   void Start(void (*procedure)(const WorkerContext&), int32_t mode);
   // The save dialog, the write through SaveSound and the box that says how it went.
-  void Save(bool (Engine::*write)(const std::string&));
+  void Save(bool (mb::client::Engine::*write)(const std::string&));
   std::string RecoveryPath(const std::string& path) const;
   ChoiceList& List(ListId list);
   void UpdateDeviceIndex(ListId list);
 
-  Engine& engine_;
+  mb::client::Engine& engine_;
   Dialogs& dialogs_;
   WorkerStarter starter_;
   SettingsLocation location_;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/engine_path.h"
-#include "frontend/core/file_replacement.h"
+#include "client/file_replacement.h"
 
 namespace quill {
 
@@ -31,10 +31,10 @@ bool ProbeWrite(const std::string& file) {
 }
 
 // The engine's export gives no reason for a failed write; the file it left shows one.
-std::string WriteFailure(const FileReplacement& file) {
+std::string WriteFailure(const mb::client::FileReplacement& file) {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(file.temporary(), error);
-  if (!ProbeWrite(file.temporary())) return SystemFailure("write", file.target());
+  if (!ProbeWrite(file.temporary())) return mb::client::SystemFailure("write", file.target());
   if (!error && size <= kWavHeaderBytes) return "could not write '" + file.target() + "': there is no sound to save";
   return "could not write '" + file.target() + "'";
 }
@@ -52,7 +52,7 @@ struct Attempt {
 };
 
 Attempt WriteReplacing(const std::string& path, const SoundWriter& write) {
-  FileReplacement file(path);
+  mb::client::FileReplacement file(path);
   if (!file.ok()) return {file.error()};
   if (auto refusal = NameRefusal(file.temporary())) return {refusal};
   if (!write(file.temporary())) return {WriteFailure(file)};

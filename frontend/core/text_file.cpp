@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "client/file_replacement.h"
 #include "client/utf_text.h"
-#include "frontend/core/file_replacement.h"
 
 namespace quill {
 
@@ -53,22 +53,22 @@ std::vector<std::string> SplitLines(const std::string& text) {
 TextFile ReadTextLines(const std::string& path) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {false, {}, SystemFailure("open", path)};
+  if (!in) return {false, {}, mb::client::SystemFailure("open", path)};
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {false, {}, SystemFailure("read", path)};
+  if (in.bad()) return {false, {}, mb::client::SystemFailure("read", path)};
   const auto text = DecodeText(bytes);
   if (!text) return {false, {}, "could not read '" + path + "': not valid UTF-16 text"};
   return {true, SplitLines(*text), {}};
 }
 
 std::optional<std::string> WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
-  FileReplacement file(path);
+  mb::client::FileReplacement file(path);
   if (!file.ok()) return file.error();
   errno = 0;
   std::ofstream out(file.temporary(), std::ios::binary | std::ios::trunc);
   for (const std::string& line : lines) out << line << "\r\n";
   out.close();
-  if (!out) return SystemFailure("write", file.target());
+  if (!out) return mb::client::SystemFailure("write", file.target());
   return file.Commit();
 }
 

@@ -1,7 +1,7 @@
 // Reading and writing the small settings text files. Reading accepts any line end and a
 // UTF-8 or UTF-16 byte-order mark, and fails for UTF-16 that is not well-formed (it is never
 // patched); writing produces UTF-8 without a mark, CR LF line ends, and replaces the file whole
-// (frontend/core/file_replacement.h: a link's target, keeping its permissions).
+// (client/file_replacement.h: a link's target, keeping its permissions).
 #pragma once
 
 #include <optional>

@@ -8,13 +8,13 @@
 
 #include "frontend/core/controller_state.h"
 #include "frontend/core/dialogs.h"
-#include "frontend/core/engine.h"
+#include "client/engine.h"
 #include "frontend/core/settings_location.h"
 
 namespace quill {
 
 struct WorkerContext {
-  Engine& engine;
+  mb::client::Engine& engine;
   ControllerState& state;
   Dialogs& dialogs;
   const SettingsLocation& location;

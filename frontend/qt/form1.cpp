@@ -95,7 +95,7 @@ void ApplySelection(QComboBox* box, const ChoiceList& list) {
 
 }  // namespace
 
-Form1::Form1(Engine& engine, const DeviceLister& devices, SettingsLocation location)
+Form1::Form1(mb::client::Engine& engine, const DeviceLister& devices, SettingsLocation location)
     : dialogs_(this), controller_(engine, dialogs_, std::move(location)), scale_(WindowFont()) {
   setFont(WindowFont());
   BuildControls();

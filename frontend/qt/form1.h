@@ -29,7 +29,7 @@ class Form1 : public QWidget {
   Q_OBJECT
 
  public:
-  Form1(Engine& engine, const DeviceLister& devices, SettingsLocation location);
+  Form1(mb::client::Engine& engine, const DeviceLister& devices, SettingsLocation location);
 
   MainController& controller() { return controller_; }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontend/core/dll_engine.h"
+#include "client/dll_engine.h"
 #include "frontend/core/file_path.h"
 #include "frontend/qt/form1.h"
 
@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Mimicbox");
   QApplication::setDesktopFileName("mimicbox");
   // Both live until the process ends: worker and engine threads may still use them.
-  auto* engine = new quill::DllEngine;
-  auto* window = new quill::Form1(*engine, quill::WaveDeviceNames,
+  auto* engine = new mb::client::DllEngine;
+  auto* window = new quill::Form1(*engine, mb::client::WaveDeviceNames,
                                   quill::SettingsLocation(quill::UserDataFolder(), quill::FindProgramFolders()));
   QObject::connect(window, &quill::Form1::closed, &app, &QApplication::quit);
   window->show();

@@ -24,6 +24,13 @@ TEST(EngineMessages, AreToldApartByTheirTexts) {
   } cases[] = {
       {"Volume: 85", Kind::kVolume, 85, ""},
       {"Volume: x", Kind::kVolume, 0, ""},
+      // The window's rule, shared by the tool: the prefix anywhere, the number from the ninth
+      // character, whole or not at all.
+      {"Volume:  +12 ", Kind::kVolume, 12, ""},
+      {"Volume: 90 Volume", Kind::kVolume, 0, ""},
+      {"Volume: 12abc", Kind::kVolume, 0, ""},
+      {"Recorded Volume: 85", Kind::kVolume, 0, ""},
+      {"volume: 80", Kind::kOther, 0, ""},
       {"Capture device lost: USB Mic", Kind::kCaptureLost, 0, "USB Mic"},
       {"Playback device lost: Speakers", Kind::kPlaybackLost, 0, "Speakers"},
       {"Capture device unavailable: pulse", Kind::kCaptureUnavailable, 0, "pulse"},

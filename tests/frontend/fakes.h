@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "client/engine.h"
 #include "frontend/core/dialogs.h"
-#include "frontend/core/engine.h"
 
 namespace quill::test {
 
-class FakeEngine final : public Engine {
+class FakeEngine final : public mb::client::Engine {
  public:
   // Answers.
   std::atomic<bool> databaseLoads{true};
@@ -49,7 +49,7 @@ class FakeEngine final : public Engine {
     std::lock_guard guard(lock_);
     calls_.clear();
   }
-  std::optional<std::array<double, 8>> LastGains() {
+  std::optional<std::array<double, MB_EQ_BANDS>> LastGains() {
     std::lock_guard guard(lock_);
     return gains_;
   }
@@ -76,15 +76,15 @@ class FakeEngine final : public Engine {
   void SetCaptureDevice(int32_t device) override { Log("061 " + std::to_string(device)); }
   void SetPlaybackDevice(int32_t device) override { Log("062 " + std::to_string(device)); }
   void SetQuality(int32_t quality) override { Log("010 " + std::to_string(quality)); }
-  void SetEqualiser(const std::array<double, 8>& gains) override {
+  void SetEqualiser(const std::array<double, MB_EQ_BANDS>& gains) override {
     std::lock_guard guard(lock_);
     gains_ = gains;
     calls_.push_back("076");
   }
   void ForgetSourceAnalysis() override { Log("051"); }
   // What a file offered as the recording gives; 006 is called when it is used.
-  RecordingFromFile fileRecording{true, "", 2.0, 2.0, false};
-  RecordingFromFile UseAudioFileAsRecording(const std::string& path) override {
+  mb::client::RecordingFromFile fileRecording{true, "", 2.0, 2.0, false};
+  mb::client::RecordingFromFile UseAudioFileAsRecording(const std::string& path) override {
     Log("file " + path);
     std::lock_guard guard(lock_);
     if (fileRecording.used) calls_.push_back("006");
@@ -105,6 +105,8 @@ class FakeEngine final : public Engine {
   void PlayResult() override { RunUntil(playStop_, "013"); }
   void PlayRealTimeStore() override { RunUntil(playStop_, "078"); }
   void StopPlaying() override { Log("079"), playStop_ = true; }
+  void PlayTargetVoice() override { Log("021"); }
+  void StopPlayingTargetVoice() override { Log("034"); }
   bool RealTimeRunning() override { return realTime_; }
   void StartRealTime() override { Log("003"), realTime_ = true; }
   void StopRealTime() override {
@@ -143,7 +145,7 @@ class FakeEngine final : public Engine {
 
   std::mutex lock_;
   std::vector<std::string> calls_;
-  std::optional<std::array<double, 8>> gains_;
+  std::optional<std::array<double, MB_EQ_BANDS>> gains_;
   std::atomic<bool> recordStop_{false};
   std::atomic<bool> playStop_{false};
   std::atomic<bool> realTime_{false};

@@ -404,7 +404,7 @@ TEST_F(MainControllerTest, ADroppedFileBecomesTheRecording) {
   FinishLoading();
   const std::string folder = files.program().string();
   struct Case {
-    RecordingFromFile recording;
+    mb::client::RecordingFromFile recording;
     Calls calls;
     std::string notice;  // or the box's detail
   } const cases[] = {

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/core/dll_engine.h"
+#include "client/dll_engine.h"
 #include "frontend/core/file_path.h"
 #include "frontend/qt/form1.h"
 #include "platform/wave/wav_io.h"
@@ -63,11 +63,11 @@ std::vector<int16_t> ReadWav(const std::string& path) {
 // tag given to HoldAt waits there, inside the engine's work, until Release. Steps that may take
 // only milliseconds are thus seen in the window for certain. The engine's callback carries no
 // context, hence the static state.
-class HoldingEngine final : public DllEngine {
+class HoldingEngine final : public mb::client::DllEngine {
  public:
   void Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) override {
     window_ = progress;
-    DllEngine::Initialise(message, &Report);
+    mb::client::DllEngine::Initialise(message, &Report);
   }
   static void HoldAt(const char* tag) {
     held_ = false;
@@ -143,7 +143,7 @@ class RealEngineWindow : public testing::Test, protected test::FormDriver {
 
   // Started as the program starts the window.
   void Open() {
-    form = std::make_unique<Form1>(engine, WaveDeviceNames, SettingsLocation(UserDataFolder(), FindProgramFolders()));
+    form = std::make_unique<Form1>(engine, mb::client::WaveDeviceNames, SettingsLocation(UserDataFolder(), FindProgramFolders()));
     form->show();
   }
   std::string TargetVoice() const { return (files.program() / "VoiceToImitate.wav").string(); }

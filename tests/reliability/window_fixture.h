@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "frontend/core/dll_engine.h"
+#include "client/dll_engine.h"
 #include "frontend/core/main_controller.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/frontend/fakes.h"
@@ -35,7 +35,7 @@ class WindowOverEngine : public testing::Test {
     static MainController* window = [this] {
       auto* controller = new MainController(engine_, dialogs_, SettingsLocation(dir_.path().string()),
                                             [](std::function<void()> work) { work(); });
-      controller->StartUp(WaveDeviceNames);
+      controller->StartUp(mb::client::WaveDeviceNames);
       return controller;
     }();
     dialogs_.Clear();
@@ -61,7 +61,7 @@ class WindowOverEngine : public testing::Test {
 
   // Shared by the one window of the process, which outlives every test.
   static inline mb::test::TempDir dir_;
-  static inline DllEngine engine_;
+  static inline mb::client::DllEngine engine_;
   static inline FakeDialogs dialogs_;
   std::filesystem::path previous_;
 };

@@ -1,6 +1,6 @@
-// The engine operations the window uses, one method per export (numbers in the comments), and
-// the one that reaches the engine through the client layer (a file as the recording).
-// The program binds them to MB_Engine_DLL (DllEngine); tests put a fake behind them.
+// The engine operations both front ends use, one named method per export (numbers in the
+// comments), and the one that reaches the engine through the client layer (a file as the
+// recording). The programs bind them to MB_Engine_DLL (DllEngine); tests put a fake behind them.
 // Thread rules are the exports': one operation at a time, stops/setters/queries from anywhere.
 #pragma once
 
@@ -9,8 +9,9 @@
 #include <string>
 
 #include "mimicbox/mb_engine.h"
+#include "mimicbox/mb_limits.h"
 
-namespace quill {
+namespace mb::client {
 
 struct RecordingFromFile {
   bool used = false;
@@ -34,7 +35,7 @@ class Engine {
   virtual void SetCaptureDevice(int32_t device) = 0;   // 061
   virtual void SetPlaybackDevice(int32_t device) = 0;  // 062
   virtual void SetQuality(int32_t quality) = 0;        // 010
-  virtual void SetEqualiser(const std::array<double, 8>& gains) = 0;  // 076
+  virtual void SetEqualiser(const std::array<double, MB_EQ_BANDS>& gains) = 0;  // 076
 
   virtual void ForgetSourceAnalysis() = 0;  // 051
   // The audio file at `path` becomes the recording (SVSamples): decoded by the client layer as
@@ -49,6 +50,8 @@ class Engine {
   virtual void PlayResult() = 0;            // 013, until done or stopped
   virtual void PlayRealTimeStore() = 0;     // 078, until done or stopped
   virtual void StopPlaying() = 0;           // 079
+  virtual void PlayTargetVoice() = 0;       // 021, until done or stopped
+  virtual void StopPlayingTargetVoice() = 0;  // 034
 
   virtual bool RealTimeRunning() = 0;            // 005
   virtual void StartRealTime() = 0;              // 003(false)
@@ -59,4 +62,4 @@ class Engine {
   virtual bool SaveRealTimeStore(const std::string& path) = 0;  // 077
 };
 
-}  // namespace quill
+}  // namespace mb::client

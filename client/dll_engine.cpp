@@ -1,4 +1,4 @@
-#include "frontend/core/dll_engine.h"
+#include "client/dll_engine.h"
 
 #include "client/audio_excerpt.h"
 #include "client/engine_path.h"
@@ -6,9 +6,7 @@
 #include "mimicbox/mb_limits.h"
 #include "platform/wave/wave.h"
 
-namespace quill {
-
-using mb::client::WithEnginePath;
+namespace mb::client {
 
 void DllEngine::Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) { mb_sub_001(message, progress); }
 void DllEngine::ForgetDatabase() { mb_sub_050(); }
@@ -23,17 +21,17 @@ bool DllEngine::SaveDatabase(const std::string& path) {
 void DllEngine::SetCaptureDevice(int32_t device) { mb_sub_061(device); }
 void DllEngine::SetPlaybackDevice(int32_t device) { mb_sub_062(device); }
 void DllEngine::SetQuality(int32_t quality) { mb_sub_010(quality); }
-void DllEngine::SetEqualiser(const std::array<double, 8>& gains) { mb_sub_076(gains.data()); }
+void DllEngine::SetEqualiser(const std::array<double, MB_EQ_BANDS>& gains) { mb_sub_076(gains.data()); }
 void DllEngine::ForgetSourceAnalysis() { mb_sub_051(); }
 RecordingFromFile DllEngine::UseAudioFileAsRecording(const std::string& path) {
-  mb::client::AudioInput input;
+  AudioInput input;
   RecordingFromFile recording;
-  if (mb::client::ReadAudioFileStart(path, MB_VOICE_USABLE, input, recording.cut, recording.error) !=
-      mb::client::AudioReadStatus::kOk) {
+  if (ReadAudioFileStart(path, MB_VOICE_USABLE, input, recording.cut, recording.error) !=
+      AudioReadStatus::kOk) {
     return recording;
   }
   if (input.samples.empty()) return {false, path + " holds no sound"};
-  if (!mb::client::HandSourceVoiceToEngine(input.samples)) return {false, "the engine could not take the sound"};
+  if (!HandSourceVoiceToEngine(input.samples)) return {false, "the engine could not take the sound"};
   recording.used = true;
   recording.seconds = static_cast<double>(input.samples.size()) / MB_SAMPLE_RATE;
   recording.fileSeconds = input.inputSeconds;
@@ -47,6 +45,8 @@ void DllEngine::StopTranslation() { mb_sub_040(); }
 void DllEngine::PlayResult() { mb_sub_013(); }
 void DllEngine::PlayRealTimeStore() { mb_sub_078(); }
 void DllEngine::StopPlaying() { mb_sub_079(); }
+void DllEngine::PlayTargetVoice() { mb_sub_021(); }
+void DllEngine::StopPlayingTargetVoice() { mb_sub_034(); }
 bool DllEngine::RealTimeRunning() { return mb_sub_005(); }
 void DllEngine::StartRealTime() { mb_sub_003(false); }
 void DllEngine::StopRealTime() { mb_sub_004(); }
@@ -63,4 +63,4 @@ std::vector<std::string> WaveDeviceNames(bool capture) {
   return names;
 }
 
-}  // namespace quill
+}  // namespace mb::client

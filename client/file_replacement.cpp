@@ -1,4 +1,4 @@
-#include "frontend/core/file_replacement.h"
+#include "client/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <random>
 
-namespace quill {
+namespace mb::client {
 
 namespace {
 
@@ -48,13 +48,22 @@ std::optional<std::string> CreateBeside(const fs::path& target) {
   return std::nullopt;
 }
 
-// The content reaches the disk before the rename makes it the file.
-bool Synced(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The content reaches the disk before the rename makes it the file, and the rename reaches it
+// before the caller is told the file is written. A file system that cannot sync a folder
+// (EINVAL) keeps its renames as it can.
+bool Synced(const std::string& path, int flags = 0) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
+  const bool synced = fsync(fd) == 0 || (flags != 0 && errno == EINVAL);
+  const int reason = errno;
   close(fd);
+  errno = reason;
   return synced;
+}
+
+std::string FolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
 }
 
 // A device or pipe is never replaced by a file; a folder fails at the rename.
@@ -73,12 +82,18 @@ std::string SystemFailure(const std::string& what, const std::string& path) {
 
 FileReplacement::FileReplacement(const std::string& path) : target_(FinalTarget(path).string()) {
   if (IsSpecialFile(target_)) {
-    error_ = "could not replace '" + target_ + "': it is not a regular file";
+    reason_ = "it is not a regular file";
+    error_ = "could not replace '" + target_ + "': " + reason_;
   } else if (auto name = CreateBeside(target_)) {
     temporary_ = *name;
   } else {
-    error_ = SystemFailure("create", target_);
+    error_ = Fail("create");
   }
+}
+
+std::string FileReplacement::Fail(const std::string& what) {
+  reason_ = std::strerror(errno);
+  return SystemFailure(what, target_);
 }
 
 FileReplacement::~FileReplacement() {
@@ -89,12 +104,13 @@ std::optional<std::string> FileReplacement::Commit() {
   struct stat existing {};
   if (stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
       chmod(temporary_.c_str(), existing.st_mode & 07777) != 0) {
-    return SystemFailure("keep the permissions of", target_);
+    return Fail("keep the permissions of");
   }
-  if (!Synced(temporary_)) return SystemFailure("write", target_);
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return SystemFailure("replace", target_);
+  if (!Synced(temporary_)) return Fail("write");
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail("replace");
   committed_ = true;
+  if (!Synced(FolderOf(target_), O_DIRECTORY)) return Fail("write");
   return std::nullopt;
 }
 
-}  // namespace quill
+}  // namespace mb::client

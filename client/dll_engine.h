@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/engine.h"
+#include "client/engine.h"
 
-namespace quill {
+namespace mb::client {
 
 // A path that cannot be handed to the engine (client/engine_path.h) fails its operation.
 class DllEngine : public Engine {
@@ -20,7 +20,7 @@ class DllEngine : public Engine {
   void SetCaptureDevice(int32_t device) override;
   void SetPlaybackDevice(int32_t device) override;
   void SetQuality(int32_t quality) override;
-  void SetEqualiser(const std::array<double, 8>& gains) override;
+  void SetEqualiser(const std::array<double, MB_EQ_BANDS>& gains) override;
   void ForgetSourceAnalysis() override;
   RecordingFromFile UseAudioFileAsRecording(const std::string& path) override;
   void RecordSourceVoice() override;
@@ -31,6 +31,8 @@ class DllEngine : public Engine {
   void PlayResult() override;
   void PlayRealTimeStore() override;
   void StopPlaying() override;
+  void PlayTargetVoice() override;
+  void StopPlayingTargetVoice() override;
   bool RealTimeRunning() override;
   void StartRealTime() override;
   void StopRealTime() override;
@@ -42,4 +44,4 @@ class DllEngine : public Engine {
 // Raw device names of the wave-audio layer, entry i being device number i.
 std::vector<std::string> WaveDeviceNames(bool capture);
 
-}  // namespace quill
+}  // namespace mb::client
