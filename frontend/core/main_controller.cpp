@@ -39,7 +39,7 @@ void MainController::StartUp(const DeviceLister& devices) {
   FillDeviceComboBoxes(devices);
   view_.lists.comboBox1.selected = kRealTimeStartEntry;
   view_.lists.comboBox2.selected = kHighQualityStartEntry;
-  equaliser_.StartUp();
+  if (const std::string repaired = equaliser_.StartUp(); !repaired.empty()) state_.SetNotice(repaired);
   GUISettings_Load(view_.lists, location_);
   UpdateDeviceIndex(ListId::comboBox3);
   UpdateDeviceIndex(ListId::comboBox4);
