@@ -8,6 +8,7 @@
 #include "client/database_info.h"
 #include "client/database_space.h"
 #include "client/engine_path.h"
+#include "client/program_data.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_engine.h"
 #include "mimicbox/mb_limits.h"
@@ -54,7 +55,10 @@ bool DatabaseBase(const Options& options, std::string& base, std::string& error)
   return !base.empty() && EngineTakesName(base, error);
 }
 
-std::string TargetVoice(const Options& options) { return options.Value("voice").value_or(client::kTargetVoiceFileName); }
+std::string TargetVoice(const Options& options) {
+  if (auto voice = options.Value("voice")) return *voice;
+  return client::FindDefaultFile(client::kTargetVoiceFileName, client::ProgramDataFolders());
+}
 
 bool BuildDatabase(const std::string& voice, const std::string& base, std::string& error) {
   std::vector<int16_t> samples;
@@ -89,7 +93,11 @@ bool LoadOrBuildDatabase(const std::string& base, const std::string& voice, std:
   mb_sub_050();
   if (LoadDatabase(base)) return true;
   if (!std::filesystem::exists(voice)) {
-    error = "no database at " + base + " and no target voice " + voice +
+    // The default voice was looked for in the folders the user is told.
+    const std::string where = voice == client::kTargetVoiceFileName
+                                  ? " (looked in " + client::DefaultFolderList(client::ProgramDataFolders()) + ")"
+                                  : "";
+    error = "no database at " + base + " and no target voice " + voice + where +
             " to build it from: give one with --voice FILE, or build the database first with 'mimicbox build-db "
             "--voice FILE'";
     return false;
