@@ -8,6 +8,8 @@
 #include "client/audio_file.h"
 #include "client/database_info.h"
 #include "client/database_space.h"
+#include "client/engine_path.h"
+#include "client/program_data.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_limits.h"
 
@@ -45,7 +47,10 @@ bool DatabaseBase(const Options& options, std::string& base, std::string& error)
   return !base.empty() && EngineTakesName(base, error);
 }
 
-std::string TargetVoice(const Options& options) { return options.Value("voice").value_or(client::kTargetVoiceFileName); }
+std::string TargetVoice(const Options& options) {
+  if (auto voice = options.Value("voice")) return *voice;
+  return client::FindDefaultFile(client::kTargetVoiceFileName, client::ProgramDataFolders());
+}
 
 bool BuildDatabase(const std::string& voice, const std::string& base, std::string& error) {
   std::vector<int16_t> samples;
@@ -80,7 +85,11 @@ bool LoadOrBuildDatabase(const std::string& base, const std::string& voice, std:
   TheEngine().ForgetDatabase();
   if (TheEngine().LoadDatabase(base)) return true;
   if (!std::filesystem::exists(voice)) {
-    error = "no database at " + base + " and no target voice " + voice +
+    // The default voice was looked for in the folders the user is told.
+    const std::string where = voice == client::kTargetVoiceFileName
+                                  ? " (looked in " + client::DefaultFolderList(client::ProgramDataFolders()) + ")"
+                                  : "";
+    error = "no database at " + base + " and no target voice " + voice + where +
             " to build it from: give one with --voice FILE, or build the database first with 'mimicbox build-db "
             "--voice FILE'";
     return false;

@@ -12,7 +12,8 @@ namespace mb::cli {
 // The database named by --db, or the per-user one; false with the reason when there is none.
 bool DatabaseBase(const Options& options, std::string& base, std::string& error);
 
-// The target voice named by --voice, or the default one in the current folder.
+// The target voice named by --voice, or the default one: in the current folder, else in the
+// program's data folder (client/program_data.h).
 std::string TargetVoice(const Options& options);
 
 // Reads the target voice (cut to what the engine takes, with a warning; a short one is warned

@@ -20,7 +20,8 @@ constexpr OptionDoc kDb = {'d', "db", "BASE",
                            "one the window also uses, $XDG_DATA_HOME/Mimicbox/Harlow_v2.1.mbtv)."};
 constexpr OptionDoc kVoice = {'\0', "voice", "FILE",
                               "The target voice a missing database is built from, any common audio file "
-                              "(default: VoiceToImitate.wav in the current folder)."};
+                              "(default: VoiceToImitate.wav in the current folder, else the installed one in "
+                              "the program's data folder, /usr/share/mimicbox)."};
 constexpr OptionDoc kType = {'t', "type", "TYPE",
                              "The output file's type, wav, flac, ogg or mp3, whatever its name (default: "
                              "from the name's extension)."};
@@ -33,7 +34,8 @@ constexpr OptionDoc kOutput = {'o', "output", "N",
 
 constexpr OptionDoc kBuildDbOptions[] = {
     {'\0', "voice", "FILE",
-     "The target voice, any common audio file (default: VoiceToImitate.wav in the current folder). At "
+     "The target voice, any common audio file (default: VoiceToImitate.wav in the current folder, else the "
+     "installed one in the program's data folder, /usr/share/mimicbox). At "
      "most 580 s are used; a longer voice is cut, with a warning."},
     kDb,
 };

@@ -18,6 +18,7 @@ enum FVModeValue : int32_t {
   PlayingResult = 3,
   RealTime = 4,
   ReplayingRealTime = 5,
+  StartingRealTime = 6,  // the engine opens the devices and starts its threads; RealTime next
 };
 
 enum class StatusColour { Black, Green, Red };

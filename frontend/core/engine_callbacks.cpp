@@ -50,7 +50,7 @@ void OnEngineMessage(ControllerState& state, const char* text) {
 void OnEngineProgress(ControllerState& state, int32_t done, int32_t total, const char* tag) {
   if (total < 1) total = 1;
   const int32_t mode = state.FVMode.load();
-  if (mode == Recording || mode == RealTime) return;
+  if (mode == Recording || mode == StartingRealTime || mode == RealTime) return;
   if (IsPleaseWaitTag(tag)) {
     state.SetMessage("Please wait");
     return;

@@ -70,15 +70,21 @@ std::string SliderToolTip(int slider, int32_t position) {
   return band + ": gain " + gain;
 }
 
-void Equaliser::StartUp() {
+std::string Equaliser::StartUp() {
   checkBox1_CheckedChanged(false);
   checkBox1_CheckedChanged(true);
   int32_t profile = 1;
   EQSettings_Load(profile);
+  std::string repaired;
+  if (!IsProfileNumber(profile)) {
+    repaired = "The stored equaliser profile " + std::to_string(profile) + " is not 1, 2 or 3; profile 1 is used.";
+    profile = 1;
+  }
   EQSettingUsed_ = profile;
   EQSettingUsedOld_ = -1;
-  EQ_Change(profile);
-  if (IsProfileNumber(profile)) checkedProfile_ = profile;
+  EQ_Change(profile);  // also saves the number, so a repair is kept
+  checkedProfile_ = profile;
+  return repaired;
 }
 
 void Equaliser::SaveAtClose() {

@@ -35,8 +35,10 @@ class Equaliser {
   int checkedProfile() const { return checkedProfile_; }  // 0: no profile button checked
   int32_t EQSettingUsed() const { return EQSettingUsed_; }
 
-  // Start-up: lock the panel, read the last profile number and load that profile.
-  void StartUp();
+  // Start-up: lock the panel, read the last profile number and load that profile. A stored
+  // number that is no profile (the file may be edited by hand) is taken as profile 1 and saved
+  // so; the result then says so, for the notice line; otherwise it is empty.
+  std::string StartUp();
   // Window close: save the sliders as the current profile, then its number.
   void SaveAtClose();
 

@@ -39,7 +39,7 @@ void MainController::StartUp(const DeviceLister& devices) {
   FillDeviceComboBoxes(devices);
   view_.lists.comboBox1.selected = kRealTimeStartEntry;
   view_.lists.comboBox2.selected = kHighQualityStartEntry;
-  equaliser_.StartUp();
+  if (const std::string repaired = equaliser_.StartUp(); !repaired.empty()) state_.SetNotice(repaired);
   GUISettings_Load(view_.lists, location_);
   UpdateDeviceIndex(ListId::comboBox3);
   UpdateDeviceIndex(ListId::comboBox4);
@@ -141,6 +141,9 @@ void MainController::button8_Click() {
 }
 
 void MainController::button1_Click() {
+  // The engine already says it runs while its start still opens the devices; a stop then would
+  // race the start.
+  if (state_.FVMode == StartingRealTime) return;
   if (engine_.RealTimeRunning()) {
     engine_.StopRealTime();
     state_.FVMode = Idle;
@@ -153,9 +156,7 @@ void MainController::button1_Click() {
   state_.FVRealTimeQuality = QualityNumber(view_.lists.comboBox1.SelectedText());
   engine_.SetQuality(state_.FVRealTimeQuality);
   state_.SetNotice("");
-  engine_.StartRealTime();
-  state_.FVMode = RealTime;
-  ApplyModeRow();
+  Start(RealTimeStartProc, StartingRealTime);
 }
 
 void MainController::Save(bool (mb::client::Engine::*write)(const std::string&)) {

@@ -1,7 +1,7 @@
-// The read-only folders of the running program: its data (default settings files and the
-// default target voice) and its user guide. Found from the program's own file, so a start from
-// any folder finds them, installed (<prefix>/bin/../share/mimicbox) or in the build tree, which
-// has the same layout under the build folder.
+// The read-only folders of the running program: its data folder (client/program_data.h: default
+// settings files and the default target voice) and its user guide. Found from the program's own
+// file, so a start from any folder finds them, installed (<prefix>/share/doc/mimicbox/guide) or
+// in the build tree, which has the same layout under the build folder.
 #pragma once
 
 #include <string>

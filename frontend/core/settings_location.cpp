@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "client/program_data.h"
 #include "frontend/core/file_path.h"
 
 namespace quill {
@@ -19,20 +20,9 @@ std::string SettingsLocation::ForReading(const std::string& name) const {
 }
 
 std::string SettingsLocation::FindDefault(const std::string& name) const {
-  std::error_code error;
-  if (fs::exists(name, error)) return name;
-  for (const std::string& folder : program_.data) {
-    const fs::path path = fs::path(folder) / name;
-    if (fs::exists(path, error)) return path.string();
-  }
-  return name;
+  return mb::client::FindDefaultFile(name, program_.data);
 }
 
-std::string SettingsLocation::DefaultFolderList() const {
-  std::error_code error;
-  std::string list = fs::current_path(error).string();
-  for (const std::string& folder : program_.data) list += ", " + folder;
-  return list;
-}
+std::string SettingsLocation::DefaultFolderList() const { return mb::client::DefaultFolderList(program_.data); }
 
 }  // namespace quill

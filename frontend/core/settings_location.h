@@ -22,7 +22,8 @@ class SettingsLocation {
   // The per-user settings file when it exists, else the default `name` (FindDefault).
   std::string ForReading(const std::string& name) const;
   // The default file `name`: in the current directory when it is there (the relative name),
-  // else in the first data folder that holds it; the relative name when none does.
+  // else in the first data folder that holds it; the relative name when none does
+  // (client/program_data.h, as the tool looks for the target voice).
   std::string FindDefault(const std::string& name) const;
   // The folders FindDefault looks in, for the user: the current directory's path first.
   std::string DefaultFolderList() const;

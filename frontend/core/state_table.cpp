@@ -37,6 +37,9 @@ std::optional<ModeRow> StateTableRow(int32_t mode, bool recorded, bool calculate
     case ReplayingRealTime:
       row.button8 = {"Stop", true};
       return row;
+    case StartingRealTime:
+      row.button1 = {"Stop", false};
+      return row;
     default:
       return std::nullopt;
   }

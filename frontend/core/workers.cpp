@@ -36,6 +36,15 @@ void RealTimeRecordPlayProc(const WorkerContext& c) {
   c.state.FVMode = Idle;
 }
 
+void RealTimeStartProc(const WorkerContext& c) {
+  c.state.FVMode = StartingRealTime;
+  c.state.SetDescription("Starting real-time imitation... ");
+  c.state.SetMessage("Please wait");
+  c.engine.StartRealTime();
+  c.state.SetDescription("");
+  c.state.FVMode = RealTime;
+}
+
 void StartDetachedThread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
 
 }  // namespace quill

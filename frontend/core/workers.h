@@ -27,6 +27,9 @@ void SVRecordProc(const WorkerContext& context);
 void FVCalcProc(const WorkerContext& context);
 void FVPlayProc(const WorkerContext& context);
 void RealTimeRecordPlayProc(const WorkerContext& context);
+// Starts real time, which waits for the previous run's threads and for the devices to open
+// (seconds, against a slow sound server), then leaves the mode RealTime.
+void RealTimeStartProc(const WorkerContext& context);
 
 // How a worker procedure is started; the program starts a detached thread, tests may run it
 // at once.

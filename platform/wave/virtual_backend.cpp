@@ -105,6 +105,10 @@ class VirtualBackend final : public Backend {
     std::lock_guard<std::mutex> guard(lock_);
     return config_.refuseStart;
   }
+  std::function<void(Direction)> Opening() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return config_.opening;
+  }
   double speed() {
     std::lock_guard<std::mutex> guard(lock_);
     return config_.speed > 0 ? config_.speed : 1.0;
@@ -220,6 +224,7 @@ class VirtualStream final : public Stream {
 
 Result VirtualBackend::Open(Direction direction, int32_t, BufferQueue& queue,
                             std::unique_ptr<Stream>& stream) {
+  if (const std::function<void(Direction)> opening = Opening()) opening(direction);
   if (Vanished(direction).load()) return kDeviceFailed;
   auto opened = std::make_unique<VirtualStream>(direction, queue, *this);
   const Result result = direction == Direction::Playback ? opened->Start() : kOk;

@@ -47,6 +47,9 @@ struct Config {
   int32_t playbackDevices = 1;
   bool keepPlayed = true;  // false: only count what is played (long runs)
   bool refuseStart = false;  // streams open but will not start (playback's open then fails)
+  // Called at the start of every open, outside the back end's lock: a test may make it take
+  // its time, as a slow sound server does.
+  std::function<void(Direction)> opening;
 };
 
 // Makes the wave layer use the virtual devices with `config` (no device may be open); clears

@@ -1,6 +1,7 @@
 // mimicbox build-db / translate / info, run as the real program on files made by sox.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -112,6 +113,50 @@ TEST_F(Mimicbox, DefaultDatabaseLivesInTheUsersDataFolder) {
   const ToolRun home = Tool("info", "XDG_DATA_HOME= HOME=" + File("home"));
   EXPECT_NE(home.out.find(File("home") + "/.local/share/Mimicbox/Harlow_v2.1.mbtv"), std::string::npos)
       << home.out;
+}
+
+// A new user's first command, with the program installed: the program copied into a prefix's
+// bin/ beside share/mimicbox/, run from an empty folder with an empty home. The default target
+// voice is taken from the current folder, else from the installed data folder.
+TEST_F(Mimicbox, ANewUserFindsTheInstalledTargetVoice) {
+  namespace fs = std::filesystem;
+  const fs::path prefix = File("prefix");
+  const fs::path data = prefix / "share/mimicbox";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(data);
+  fs::copy_file(MIMICBOX_PATH, prefix / "bin/mimicbox");
+  Speech("in.wav", "1");
+  enum Voice { kNowhere, kInstalled, kHereToo };
+  struct Case {
+    Voice voice;
+    int status;
+    std::string says;
+  };
+  const fs::path here = File("here");
+  const Case cases[] = {
+      {kInstalled, 0, "the target voice " + (data / "VoiceToImitate.wav").string() + " is only 6"},
+      {kHereToo, 0, "the target voice VoiceToImitate.wav is only 6"},
+      {kNowhere, 1,
+       "no target voice VoiceToImitate.wav (looked in " + here.string() + ", " + data.string() + ") to build it from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    for (const fs::path& folder : {here, fs::path(File("home"))}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    fs::remove(data / "VoiceToImitate.wav");
+    if (c.voice != kNowhere) fs::copy_file(File("voice.wav"), data / "VoiceToImitate.wav");
+    if (c.voice == kHereToo) fs::copy_file(File("voice.wav"), here / "VoiceToImitate.wav");
+    const ToolRun run = mb::test::RunTool("cd " + here.string() + " && env -u XDG_DATA_HOME HOME=" + File("home") + " " +
+                                              (prefix / "bin/mimicbox").string() + " translate " + File("in.wav") +
+                                              " out.wav",
+                                          *dir_);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(fs::exists(here / "out.wav"), c.status == 0);
+    EXPECT_EQ(fs::exists(File("home") + "/.local/share/Mimicbox/Harlow_v2.1.mbtv.3"), c.status == 0);
+  }
 }
 
 }  // namespace

@@ -143,9 +143,10 @@ TEST_F(DeviceCommands, RealTimeTranslatesAndSavesWhatItPlayed) {
 }
 
 TEST_F(DeviceCommands, RealTimeNeedsADatabase) {
-  const ToolRun run = Tool("realtime --seconds 1 --db " + File("none/db.mbtv"), "virtual");
+  // The voice named, as the build tree's data folder holds a default one.
+  const ToolRun run = Tool("realtime --seconds 1 --db " + File("none/db.mbtv") + " --voice " + File("none.wav"), "virtual");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("no database at " + File("none/db.mbtv") + " and no target voice VoiceToImitate.wav"),
+  EXPECT_NE(run.err.find("no database at " + File("none/db.mbtv") + " and no target voice " + File("none.wav")),
             std::string::npos)
       << run.err;
 }

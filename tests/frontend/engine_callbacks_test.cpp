@@ -27,6 +27,7 @@ TEST(ProgressCallback, TurnsReportsIntoThePercentageOrPleaseWait) {
       {Translating, 1, 2, "MB_SV_GetSpectra ", "50 %"},  // exact comparison only
       {Recording, 37, 100, "MB_FV_Calculate", nullptr},
       {RealTime, 37, 100, "MB_SV_GetSpectra", nullptr},
+      {StartingRealTime, 37, 100, "MB_FV_Calculate", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.done << "/" << c.total << " " << (c.tag ? c.tag : "(none)"));

@@ -313,7 +313,7 @@ TEST_F(MainControllerTest, WhileAnOperationRunsNoOtherButtonStartsOne) {
       {"Translate", &MainController::button3_Click, Translating},
       {"Play", &MainController::button5_Click, PlayingResult},
       {"Replay", &MainController::button8_Click, ReplayingRealTime},
-      {"real-time Start", &MainController::button1_Click, RealTime},
+      {"real-time Start", &MainController::button1_Click, StartingRealTime},
   };
   FinishLoading();
   controller.state().SystemOnceRecordedFlag = true;
@@ -331,8 +331,8 @@ TEST_F(MainControllerTest, WhileAnOperationRunsNoOtherButtonStartsOne) {
       EXPECT_EQ(pending.size(), workers);
       EXPECT_EQ(engine.Calls(), Calls{});
       EXPECT_EQ(controller.state().FVMode, first.mode);
-      if (first.mode == RealTime) controller.button1_Click();
       RunWorkers();
+      if (first.mode == StartingRealTime) controller.button1_Click();
     }
   }
 }
@@ -379,6 +379,7 @@ TEST_F(MainControllerTest, WithoutADatabaseTranslateAndRealTimeRefuseAndSayWhatI
 TEST_F(MainControllerTest, AnOperationWhoseDeviceWentAwayReturnsToIdleNamingTheDevice) {
   FinishLoading();
   controller.button1_Click();
+  RunWorkers();
   controller.timer1_Tick();
   engine.message("Capture device lost: USB Headset");
   engine.EndRealTimeByItself();
@@ -456,12 +457,17 @@ TEST_F(MainControllerTest, StoppedOperationsStillEnableWhatDependsOnThem) {
   EXPECT_TRUE(Buttons().button6.enabled);
 }
 
-TEST_F(MainControllerTest, RealTimeStartsAndStopsOnTheWindowThreadAndEnablesTheStore) {
+// The start waits for the devices to open: it runs on a worker, in a mode of its own.
+TEST_F(MainControllerTest, RealTimeStartsOnAWorkerStopsOnTheWindowThreadAndEnablesTheStore) {
   FinishLoading();
   EXPECT_FALSE(Buttons().button8.enabled);
   EXPECT_FALSE(Buttons().button9.enabled);
   controller.SelectedIndexChanged(ListId::comboBox1, 23);
   controller.button1_Click();
+  EXPECT_EQ(engine.Calls(), (Calls{"061 0", "062 0", "010 200"}));
+  EXPECT_EQ(controller.state().FVMode, StartingRealTime);
+  EXPECT_EQ(Buttons().button1, (ButtonState{"Stop", false}));
+  RunWorkers();
   EXPECT_EQ(engine.Calls(), (Calls{"061 0", "062 0", "010 200", "003"}));
   EXPECT_EQ(controller.state().FVMode, RealTime);
   EXPECT_EQ(controller.state().FVRealTimeQuality, 200);

@@ -218,14 +218,36 @@ TEST_F(EqualiserTest, AFailedSaveOfTheOldProfileStopsTheSwitch) {
   EXPECT_TRUE(eq.locked());
 }
 
-TEST_F(EqualiserTest, AStoredProfileOutOfRangeIsAnInternalError) {
-  WriteDefaultLastProfile({"eq_profile_last=5"});
-  eq.StartUp();
-  EXPECT_EQ(dialogs.Boxes(), (std::vector<MessageBoxText>{{"internal error: wrong parameter to EQ_Change()!", "", BoxIcon::None}}));
-  EXPECT_EQ(eq.checkedProfile(), 0);
-  eq.SaveAtClose();
-  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQSettings.txt")), (std::vector<std::string>{"eq_profile_last=5"}));
-  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQProfile5.txt")).size(), 8u);
+// The last-profile file is the user's and may be edited by hand: a number that is no profile
+// is taken as profile 1, said once in the notice line (no box), and the repair is saved, so
+// the next start is quiet.
+TEST_F(EqualiserTest, AStoredProfileOutOfRangeIsRepairedToProfileOne) {
+  for (const char* stored : {"5", "0", "-4", "2147483647"}) {
+    SCOPED_TRACE(stored);
+    std::filesystem::remove_all(files.data() + "/Mimicbox");
+    std::filesystem::create_directories(files.data() + "/Mimicbox");
+    FrontendFiles::Write(files.User("Harlow_EQSettings.txt"), {std::string("eq_profile_last=") + stored});
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      FakeDialogs boxes;
+      MainController controller{engine, boxes, files.Location(), [](std::function<void()>) {}};
+      controller.StartUp(NoDevices);
+      EXPECT_TRUE(boxes.Boxes().empty());
+      EXPECT_EQ(controller.equaliser().checkedProfile(), 1);
+      EXPECT_EQ(controller.equaliser().EQSettingUsed(), 1);
+      EXPECT_EQ(controller.equaliser().trackBars(), (std::array<int32_t, 8>{6, 6, 6, 6, 6, 6, 6, 6}));
+      EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQSettings.txt")),
+                (std::vector<std::string>{"eq_profile_last=1"}));
+      const std::string said = start == 1 ? std::string("The stored equaliser profile ") + stored +
+                                                " is not 1, 2 or 3; profile 1 is used."
+                                          : "";
+      EXPECT_EQ(controller.state().Notice(), StatusLine{said});
+      controller.Close();
+      EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQSettings.txt")),
+                (std::vector<std::string>{"eq_profile_last=1"}));
+      EXPECT_FALSE(std::filesystem::exists(files.User(std::string("Harlow_EQProfile") + stored + ".txt")));
+    }
+  }
 }
 
 TEST(TextFiles, ReadAnyLineEndAndByteOrderMark) {

@@ -42,6 +42,10 @@ const Case kCases[] = {
     {5, true, true, true,
      {{"Record", false}, {"Translate", false}, {"Play", false}, {kSave, false}, {"Stop", true}, {kSave, false},
       {"Start", false}, false}},
+    // Real time starting: everything waits for the run, whose Stop the start then enables.
+    {6, true, true, true,
+     {{"Record", false}, {"Translate", false}, {"Play", false}, {kSave, false}, {"Replay", false}, {kSave, false},
+      {"Stop", false}, false}},
 };
 
 TEST(StateTable, EveryModeGivesItsRow) {
@@ -55,13 +59,13 @@ TEST(StateTable, EveryModeGivesItsRow) {
 }
 
 TEST(StateTable, BusyModesIgnoreTheConditions) {
-  for (int32_t mode = 1; mode <= 5; ++mode) {
+  for (int32_t mode = 1; mode <= 6; ++mode) {
     EXPECT_EQ(StateTableRow(mode, false, false, false), StateTableRow(mode, true, true, true)) << mode;
   }
 }
 
 TEST(StateTable, ValuesThatAreNoModeChangeNothing) {
-  for (int32_t mode : {-1, 6, 1000}) EXPECT_FALSE(StateTableRow(mode, true, true, true).has_value()) << mode;
+  for (int32_t mode : {-1, 7, 1000}) EXPECT_FALSE(StateTableRow(mode, true, true, true).has_value()) << mode;
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ void StartEqualiser(const quill::SettingsLocation& location) {
           "sliders within 1 … 11");
   Require(first.checkedProfile() >= 0 && first.checkedProfile() <= 3, "a profile button only for 1 … 3");
   const int32_t profile = first.EQSettingUsed();
+  Require(profile >= 1 && profile <= 3, "a stored number that is no profile is taken as profile 1");
   first.SaveAtClose();
-  if (profile < 1 || profile > 3) return;
 
   FakeDialogs nextDialogs;
   quill::Equaliser next(engine, nextDialogs, location);
