@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/mb_program.h"
 #include "frontend/core/dll_engine.h"
 #include "frontend/core/file_path.h"
 #include "frontend/qt/form1.h"
@@ -10,7 +11,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Mimicbox");
-  QApplication::setDesktopFileName("mimicbox");
+  QApplication::setDesktopFileName(MB_DESKTOP_ID);
   // Both live until the process ends: worker and engine threads may still use them.
   auto* engine = new quill::DllEngine;
   auto* window = new quill::Form1(*engine, quill::WaveDeviceNames,
