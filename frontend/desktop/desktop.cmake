@@ -37,7 +37,8 @@ install(FILES ${desktop_build_dir}/${MB_DESKTOP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The man page, also under the program file's own name (a link).
-configure_file(${CMAKE_CURRENT_LIST_DIR}/mimicbox-window.1.in ${desktop_build_dir}/mimicbox-window.1 @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/mimicbox-window.1.in ${desktop_build_dir}/mimicbox-window.1
+               @ONLY)
 mb_install_gzipped(${desktop_build_dir}/mimicbox-window.1 ${CMAKE_INSTALL_MANDIR}/man1)
 file(CREATE_LINK mimicbox-window.1.gz "${desktop_build_dir}/Quill!_2.1.gz" SYMBOLIC)
 install(FILES "${desktop_build_dir}/Quill!_2.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -31,7 +31,8 @@ changelog() { MB_CHANGELOG=$1 "$script" "${@:2}"; }
 
 changelog "$work/good.md" debian mimicbox "Mimicbox developers <dev@mimicbox.invalid>" \
   >"$work/changelog"
-dpkg-parsechangelog -l "$work/changelog" --format rfc822 --all >"$work/entries" 2>"$work/dpkg.err" ||
+dpkg-parsechangelog -l "$work/changelog" --format rfc822 --all \
+  >"$work/entries" 2>"$work/dpkg.err" ||
   fail "dpkg-parsechangelog cannot read the Debian changelog"
 [ -s "$work/dpkg.err" ] && fail "dpkg-parsechangelog complains: $(cat "$work/dpkg.err")"
 entries=$(grep -E '^(Version|Date):' "$work/entries" | cut -d' ' -f2- | paste -sd'|')
@@ -48,9 +49,14 @@ grep -qF '<li>Fixes &amp; &lt;improvements&gt;; with a semicolon and a second li
   "$work/releases" || fail "AppStream item not joined and escaped: $(grep '<li>' "$work/releases")"
 [ "$(grep -c '<li>' "$work/releases")" -eq 3 ] || fail "AppStream items: expected 3"
 
-# Each bad changelog, and the line the failure must name.
+# The longest line allowed, 78 characters.
+long=$(printf 'x%.0s' {1..76})
+printf '## 2.4 - 2027-01-05\n- %s\n' "$long" >"$work/longest.md"
+changelog "$work/longest.md" version >/dev/null || fail "a line of 78 characters is refused"
+
+# Each bad changelog, and the line the failure must name (LONG stands for 76 characters).
 while IFS='|' read -r name line text; do
-  printf '%b' "$text" >"$work/$name.md"
+  printf '%b' "${text//LONG/$long}" >"$work/$name.md"
   if changelog "$work/$name.md" version >/dev/null 2>"$work/$name.err"; then
     fail "$name: accepted"
   elif ! grep -qF "$name.md:$line:" "$work/$name.err" && [ "$line" != - ]; then
@@ -62,9 +68,10 @@ heading-without-date|3|# Changelog\n\n## 2.4\n- An item.\n
 heading-with-bad-date|1|## 2.4 - 27-01-05\n- An item.\n
 version-not-numbers|1|## v2.4 - 2027-01-05\n- An item.\n
 paragraph-in-release|3|## 2.4 - 2027-01-05\n\nSome prose.\n
-item-too-long|2|## 2.4 - 2027-01-05\n- xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n
+item-too-long|2|## 2.4 - 2027-01-05\n- xLONG\n
 deep-continuation|3|## 2.4 - 2027-01-05\n- An item\n    indented four.\n
 CASES
-grep -q "no release heading" "$work/no-release.err" || fail "no-release: $(cat "$work/no-release.err")"
+grep -q "no release heading" "$work/no-release.err" ||
+  fail "no-release: $(cat "$work/no-release.err")"
 
 exit $failed
