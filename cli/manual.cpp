@@ -1,5 +1,7 @@
 #include "cli/manual.h"
 
+#include "client/mb_program.h"
+
 #include <cstring>
 
 namespace mb::cli {
@@ -156,7 +158,7 @@ const char* const kFilesText =
     "~/.local/share/Mimicbox/). $XDG_DATA_HOME/Mimicbox/recovered/, results that could not be written "
     "where asked.";
 
-const char* const kVersion = MIMICBOX_VERSION;
+const char* const kVersion = MB_VERSION;
 
 const CommandDoc* FindCommandDoc(const char* name) {
   for (const CommandDoc& doc : kCommandDocs)

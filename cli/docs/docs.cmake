@@ -10,6 +10,6 @@ add_custom_command(OUTPUT ${mimicbox_man_page} ${mimicbox_completion}
   DEPENDS mimicbox_docs
   COMMENT "Rendering the man page and the bash completion of mimicbox")
 add_custom_target(mimicbox_doc_files ALL DEPENDS ${mimicbox_man_page} ${mimicbox_completion})
-install(FILES ${mimicbox_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+mb_install_gzipped(${mimicbox_man_page} ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${mimicbox_completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME mimicbox)

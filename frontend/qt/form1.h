@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "client/mb_program.h"
 #include "frontend/core/main_controller.h"
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/qt_dialogs.h"
@@ -23,7 +24,7 @@ class QTimer;
 
 namespace quill {
 
-inline constexpr const char* kWindowTitle = "Dorian Harlow Mimicbox - Version 2.3";
+inline constexpr const char* kWindowTitle = "Dorian Harlow Mimicbox - Version " MB_VERSION;
 
 class Form1 : public QWidget {
   Q_OBJECT

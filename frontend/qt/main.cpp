@@ -4,13 +4,14 @@
 #include <cstdlib>
 
 #include "client/dll_engine.h"
+#include "client/mb_program.h"
 #include "frontend/core/file_path.h"
 #include "frontend/qt/form1.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Mimicbox");
-  QApplication::setDesktopFileName("mimicbox");
+  QApplication::setDesktopFileName(MB_DESKTOP_ID);
   // Both live until the process ends: worker and engine threads may still use them.
   auto* engine = new mb::client::DllEngine;
   auto* window = new quill::Form1(*engine, mb::client::WaveDeviceNames,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/mb_program.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -56,8 +57,8 @@ TEST_F(Translate, BehavesAsLinuxSoundToolsDo) {
     std::string written;  // a file that must now start with `magic`
     std::string magic;
   } cases[] = {
-      {"--version", 0, "", "mimicbox 2.3", "", ""},
-      {"-V", 0, "", "mimicbox 2.3", "", ""},
+      {"--version", 0, "", "mimicbox " MB_VERSION, "", ""},
+      {"-V", 0, "", "mimicbox " MB_VERSION, "", ""},
       {"help translate", 0, "", "usage: mimicbox translate", "", ""},
       {"help", 0, "", "commands:", "", ""},
       {"help nothing", 2, "no command 'nothing'", "", "", ""},

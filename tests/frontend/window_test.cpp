@@ -19,6 +19,7 @@
 #include <map>
 #include <filesystem>
 
+#include "client/mb_program.h"
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/form1.h"
 #include "frontend/qt/form_websites.h"
@@ -63,7 +64,7 @@ TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork)
   engine.targetReadable = true;
   engine.buildSucceeds = true;
   Open();
-  EXPECT_EQ(form->windowTitle(), "Dorian Harlow Mimicbox - Version 2.3");
+  EXPECT_EQ(form->windowTitle(), "Dorian Harlow Mimicbox - Version " MB_VERSION);
   EXPECT_EQ(Status(), "Please wait...");
   for (const char* name : {"button1", "button2", "button3", "button5", "button6", "button8", "button9", "EQPlusButton",
                            "EQMinusButton"}) {
