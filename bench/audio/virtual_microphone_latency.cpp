@@ -2,8 +2,9 @@
 // heard by parec recording "Mimicbox Microphone" (the remapped source other programs use), and
 // in the same run the same through a plain null sink and its monitor ("Loop Speakers"). Both
 // clients ask for 20 ms of latency; the delay is from the write of a click to its arrival in
-// the recorder's pipe (median of 12), each path measured twice. A private server in a temporary folder: PulseAudio
-// (pulse-server.sh), or PipeWire with MB_BENCH_SERVER=pipewire (pipewire-server.sh).
+// the recorder's pipe (median of 12), each path measured twice. A private server in a temporary
+// folder: PulseAudio (pulse-server.sh), or PipeWire with MB_BENCH_SERVER=pipewire
+// (pipewire-server.sh).
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +28,9 @@ constexpr int kClicks = 12;
 constexpr int kChunksBetweenClicks = 40;
 constexpr int16_t kHeard = 8000;
 
-double Seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
+double Seconds(Clock::time_point t) {
+  return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -37,7 +40,8 @@ double Median(std::vector<double> v) {
 
 // Median delay in ms from clicks played into `sink` to their arrival from `source`; -1 if none.
 double Measure(const std::string& sink, const std::string& source) {
-  const std::string format = " --raw --format=s16le --rate=44100 --channels=1 --latency-msec=20 -d ";
+  const std::string format =
+      " --raw --format=s16le --rate=44100 --channels=1 --latency-msec=20 -d ";
   FILE* recorder = popen(("exec parec" + format + source + " 2>/dev/null").c_str(), "r");
   FILE* player = popen(("exec pacat" + format + sink).c_str(), "w");
   if (recorder == nullptr || player == nullptr) return -1;
@@ -67,7 +71,8 @@ double Measure(const std::string& sink, const std::string& source) {
   const Clock::time_point start = Clock::now() + std::chrono::milliseconds(500);
   for (int chunk = 0; chunk < (kClicks + 1) * kChunksBetweenClicks; ++chunk) {
     std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * chunk));
-    const bool isClick = chunk % kChunksBetweenClicks == kChunksBetweenClicks - 1 && chunk / kChunksBetweenClicks < kClicks;
+    const bool isClick = chunk % kChunksBetweenClicks == kChunksBetweenClicks - 1 &&
+                         chunk / kChunksBetweenClicks < kClicks;
     if (isClick) sent.push_back(Seconds(Clock::now()));
     std::fwrite((isClick ? click : silence).data(), 2, kChunk, player);
     std::fflush(player);
@@ -83,8 +88,8 @@ double Measure(const std::string& sink, const std::string& source) {
     const auto after = std::find_if(heard.begin(), heard.end(), [t](double h) { return h >= t; });
     if (after != heard.end() && *after - t < 1.0) delays.push_back((*after - t) * 1000);
   }
-  std::printf("  %-40s %zu of %d clicks heard, median %.1f ms\n", (sink + " -> " + source).c_str(), delays.size(),
-              kClicks, Median(delays));
+  std::printf("  %-40s %zu of %d clicks heard, median %.1f ms\n", (sink + " -> " + source).c_str(),
+              delays.size(), kClicks, Median(delays));
   return delays.empty() ? -1 : Median(delays);
 }
 
@@ -93,8 +98,11 @@ double Measure(const std::string& sink, const std::string& source) {
 int main() {
   const char* which = std::getenv("MB_BENCH_SERVER");
   const bool pipewire = which != nullptr && std::string(which) == "pipewire";
-  const std::string script = std::string(MB_AUDIO_TEST_DIR) + (pipewire ? "/pipewire-server.sh" : "/pulse-server.sh");
-  const std::string dir = (std::filesystem::temp_directory_path() / ("mb-vmic-bench-" + std::to_string(getpid()))).string();
+  const std::string script =
+      std::string(MB_AUDIO_TEST_DIR) + (pipewire ? "/pipewire-server.sh" : "/pulse-server.sh");
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("mb-vmic-bench-" + std::to_string(getpid())))
+          .string();
   if (std::system((script + " start " + dir).c_str()) != 0) return 1;
   setenv("PULSE_SERVER", ("unix:" + dir + (pipewire ? "/pulse/native" : "/native")).c_str(), 1);
 
@@ -107,7 +115,8 @@ int main() {
       std::fprintf(stderr, "no virtual microphone: %s\n", reason.c_str());
       status = 1;
     } else {
-      std::printf("write to arrival, %s, both clients at 20 ms:\n", pipewire ? "PipeWire" : "PulseAudio");
+      std::printf("write to arrival, %s, both clients at 20 ms:\n",
+                  pipewire ? "PipeWire" : "PulseAudio");
       // Each path twice, alternately, so that a passing disturbance shows as a disagreement.
       std::vector<double> plains, virtuals;
       for (int round = 0; round < 2; ++round) {
@@ -117,8 +126,10 @@ int main() {
       const double plain = std::min(plains[0], plains[1]);
       const double virtualMic = std::min(virtuals[0], virtuals[1]);
       if (plain > 0 && virtualMic > 0)
-        std::printf("best of two: virtual microphone %.1f ms, plain monitor %.1f ms: adds %.1f ms (ratio %.2f)\n", virtualMic,
-                    plain, virtualMic - plain, virtualMic / plain);
+        std::printf(
+            "best of two: virtual microphone %.1f ms, plain monitor %.1f ms: adds %.1f ms (ratio "
+            "%.2f)\n",
+            virtualMic, plain, virtualMic - plain, virtualMic / plain);
     }
   }
   std::system((script + " stop " + dir).c_str());

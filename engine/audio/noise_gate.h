@@ -16,10 +16,10 @@ class NoiseGate {
  public:
   static constexpr double kLowestThresholdDb = -90.0;
   static constexpr double kHighestThresholdDb = 0.0;
-  static constexpr int32_t kLookahead = 512;          // 11.6 ms
-  static constexpr double kHysteresisDb = 6.0;         // the closing level lies this far below
-  static constexpr int32_t kHoldSamples = 8820;        // 200 ms below the closing level
-  static constexpr int32_t kFadeSamples = 220;         // 5 ms fades at the transitions
+  static constexpr int32_t kLookahead = 512;     // 11.6 ms
+  static constexpr double kHysteresisDb = 6.0;   // the closing level lies this far below
+  static constexpr int32_t kHoldSamples = 8820;  // 200 ms below the closing level
+  static constexpr int32_t kFadeSamples = 220;   // 5 ms fades at the transitions
 
   // True for a threshold within −90 … 0 dBFS (NaN is not).
   static bool ValidThreshold(double thresholdDb);

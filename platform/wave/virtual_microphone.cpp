@@ -20,13 +20,15 @@ constexpr const char* kRemapSource = "module-remap-source";
 std::string SinkArguments() {
   return std::string("sink_name=") + kVoiceSinkName +
          " rate=44100 channels=1 channel_map=mono format=s16le norewinds=1"
-         " sink_properties=\"device.description='" + kVoiceSinkDescription + "'\"";
+         " sink_properties=\"device.description='" +
+         kVoiceSinkDescription + "'\"";
 }
 
 std::string SourceArguments() {
   return std::string("master=") + kVoiceSinkName + ".monitor source_name=" + kMicrophoneSourceName +
          " channels=1 channel_map=mono"
-         " source_properties=\"device.description='" + kMicrophoneDescription + "'\"";
+         " source_properties=\"device.description='" +
+         kMicrophoneDescription + "'\"";
 }
 
 // Whether the module's argument string holds `argument` as one of its words.
@@ -38,8 +40,10 @@ bool HasArgument(const char* arguments, const std::string& argument) {
 bool IsOurs(const pa_module_info& info) {
   if (info.name == nullptr) return false;
   const std::string name = info.name;
-  return (name == kRemapSource && HasArgument(info.argument, std::string("source_name=") + kMicrophoneSourceName)) ||
-         (name == kNullSink && HasArgument(info.argument, std::string("sink_name=") + kVoiceSinkName));
+  return (name == kRemapSource &&
+          HasArgument(info.argument, std::string("source_name=") + kMicrophoneSourceName)) ||
+         (name == kNullSink &&
+          HasArgument(info.argument, std::string("sink_name=") + kVoiceSinkName));
 }
 
 // The sources first: a remapped source goes with its sink anyway.
@@ -54,7 +58,9 @@ void AddIfOurs(pa_context*, const pa_module_info* info, int eol, void* found) {
 }
 
 void OnIndex(pa_context*, uint32_t index, void* result) { *static_cast<uint32_t*>(result) = index; }
-void OnSuccess(pa_context*, int success, void* result) { *static_cast<bool*>(result) = success != 0; }
+void OnSuccess(pa_context*, int success, void* result) {
+  *static_cast<bool*>(result) = success != 0;
+}
 
 struct Defaults {
   std::string sink;
@@ -75,18 +81,23 @@ std::string LastError(PulseConnection& connection) {
 }
 
 bool ReadDefaults(PulseConnection& connection, Defaults& defaults) {
-  return connection.Finish(pa_context_get_server_info(connection.context(), &OnServerInfo, &defaults));
+  return connection.Finish(
+      pa_context_get_server_info(connection.context(), &OnServerInfo, &defaults));
 }
 
 bool Unload(PulseConnection& connection, uint32_t module) {
   bool success = false;
-  return connection.Finish(pa_context_unload_module(connection.context(), module, &OnSuccess, &success)) && success;
+  return connection.Finish(
+             pa_context_unload_module(connection.context(), module, &OnSuccess, &success)) &&
+         success;
 }
 
 // -1 when the list could not be read.
 int32_t RemoveLeftovers(PulseConnection& connection) {
   std::vector<uint32_t> modules;
-  if (!connection.Finish(pa_context_get_module_info_list(connection.context(), &AddIfOurs, &modules))) return -1;
+  if (!connection.Finish(
+          pa_context_get_module_info_list(connection.context(), &AddIfOurs, &modules)))
+    return -1;
   for (const uint32_t module : modules) Unload(connection, module);
   return static_cast<int32_t>(modules.size());
 }
@@ -94,7 +105,8 @@ int32_t RemoveLeftovers(PulseConnection& connection) {
 // The module's index, or PA_INVALID_INDEX.
 uint32_t Load(PulseConnection& connection, const char* module, const std::string& arguments) {
   uint32_t index = PA_INVALID_INDEX;
-  connection.Finish(pa_context_load_module(connection.context(), module, arguments.c_str(), &OnIndex, &index));
+  connection.Finish(
+      pa_context_load_module(connection.context(), module, arguments.c_str(), &OnIndex, &index));
   return index;
 }
 
@@ -111,14 +123,17 @@ void KeepDefaults(PulseConnection& connection, const Defaults& before) {
   pa_context* context = connection.context();
   bool success = false;
   if (now.sink == kVoiceSinkName && !before.sink.empty() && before.sink != kVoiceSinkName)
-    connection.Finish(pa_context_set_default_sink(context, before.sink.c_str(), &OnSuccess, &success));
+    connection.Finish(
+        pa_context_set_default_sink(context, before.sink.c_str(), &OnSuccess, &success));
   if (IsOurSource(now.source) && !before.source.empty() && !IsOurSource(before.source))
-    connection.Finish(pa_context_set_default_source(context, before.source.c_str(), &OnSuccess, &success));
+    connection.Finish(
+        pa_context_set_default_source(context, before.source.c_str(), &OnSuccess, &success));
 }
 
 }  // namespace
 
-std::unique_ptr<VirtualMicrophone> VirtualMicrophone::Create(Failure& failure, std::string& reason) {
+std::unique_ptr<VirtualMicrophone> VirtualMicrophone::Create(Failure& failure,
+                                                             std::string& reason) {
   std::unique_ptr<VirtualMicrophone> microphone(new VirtualMicrophone);
   PulseConnection& connection = microphone->connection_;
   PulseLock lock(connection);
@@ -138,13 +153,15 @@ std::unique_ptr<VirtualMicrophone> VirtualMicrophone::Create(Failure& failure, s
   microphone->sinkModule_ = Load(connection, kNullSink, SinkArguments());
   if (microphone->sinkModule_ == PA_INVALID_INDEX) {
     failure = Failure::kRefused;
-    reason = std::string("the sound server would not load ") + kNullSink + ": " + LastError(connection);
+    reason =
+        std::string("the sound server would not load ") + kNullSink + ": " + LastError(connection);
     return nullptr;
   }
   microphone->sourceModule_ = Load(connection, kRemapSource, SourceArguments());
   if (microphone->sourceModule_ == PA_INVALID_INDEX) {
     failure = Failure::kRefused;
-    reason = std::string("the sound server would not load ") + kRemapSource + ": " + LastError(connection);
+    reason = std::string("the sound server would not load ") + kRemapSource + ": " +
+             LastError(connection);
     Unload(connection, microphone->sinkModule_);
     return nullptr;
   }

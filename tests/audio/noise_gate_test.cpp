@@ -23,7 +23,8 @@ Samples NoiseAt(double db, int32_t count, uint32_t seed) {
   Samples out(static_cast<size_t>(count));
   for (int16_t& s : out) {
     seed = seed * 1664525u + 1013904223u;
-    s = static_cast<int16_t>(static_cast<int32_t>(seed >> 8) % (peak + 1) * ((seed >> 31) != 0 ? 1 : -1));
+    s = static_cast<int16_t>(static_cast<int32_t>(seed >> 8) % (peak + 1) *
+                             ((seed >> 31) != 0 ? 1 : -1));
   }
   return out;
 }
@@ -51,24 +52,30 @@ Samples Joined(std::initializer_list<Samples> parts) {
 Samples Gated(NoiseGate gate, const Samples& in, int32_t blockSize) {
   Samples out(in.size());
   for (size_t at = 0; at < in.size(); at += static_cast<size_t>(blockSize)) {
-    const int32_t n = static_cast<int32_t>(std::min(in.size() - at, static_cast<size_t>(blockSize)));
+    const int32_t n =
+        static_cast<int32_t>(std::min(in.size() - at, static_cast<size_t>(blockSize)));
     gate.Process(in.data() + at, out.data() + at, n);
   }
   return out;
 }
 
 bool AllZero(const Samples& s, size_t from, size_t to) {
-  return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(to),
-                     [](int16_t x) { return x == 0; });
+  return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(from),
+                     s.begin() + static_cast<std::ptrdiff_t>(to), [](int16_t x) { return x == 0; });
 }
 
 TEST(NoiseGate, AcceptsThresholdsFromMinus90To0DbfsOnly) {
   const struct {
     double db;
     bool valid;
-  } cases[] = {{-90.0, true},   {-45.0, true},   {0.0, true},
-               {-90.01, false}, {0.01, false},   {-120.0, false},
-               {6.0, false},    {std::numeric_limits<double>::quiet_NaN(), false},
+  } cases[] = {{-90.0, true},
+               {-45.0, true},
+               {0.0, true},
+               {-90.01, false},
+               {0.01, false},
+               {-120.0, false},
+               {6.0, false},
+               {std::numeric_limits<double>::quiet_NaN(), false},
                {-std::numeric_limits<double>::infinity(), false}};
   for (const auto& c : cases) {
     EXPECT_EQ(NoiseGate::ValidThreshold(c.db), c.valid) << c.db;
@@ -78,7 +85,8 @@ TEST(NoiseGate, AcceptsThresholdsFromMinus90To0DbfsOnly) {
 
 TEST(NoiseGate, NoiseBelowTheThresholdBecomesDigitalSilence) {
   const Samples noise = NoiseAt(-55.0, 3 * kRate, 1);
-  ASSERT_GT(*std::max_element(noise.begin(), noise.end()), 50) << "the fixture's noise is at -55 dBFS";
+  ASSERT_GT(*std::max_element(noise.begin(), noise.end()), 50)
+      << "the fixture's noise is at -55 dBFS";
   EXPECT_TRUE(AllZero(Gated(*NoiseGate::Make(-45.0), noise, 16384), 0, noise.size()));
 }
 
@@ -100,18 +108,21 @@ TEST(NoiseGate, AWordComesThroughWholeWithItsTailWithinTheHold) {
   const size_t tailEnd = endingEnd + tail.size();
   EXPECT_TRUE(AllZero(out, 0, wordStart)) << "the gate opens only a lookahead before the word";
   for (size_t i = wordStart; i < tailEnd; ++i) {
-    ASSERT_EQ(out[i + kLookahead], in[i]) << "sample " << i - wordStart << " of the word and its tails";
+    ASSERT_EQ(out[i + kLookahead], in[i])
+        << "sample " << i - wordStart << " of the word and its tails";
   }
   const size_t closed = endingEnd + NoiseGate::kHoldSamples + NoiseGate::kFadeSamples + kLookahead;
-  EXPECT_TRUE(AllZero(out, closed, out.size())) << "closed after the hold, and not reopened below the threshold";
+  EXPECT_TRUE(AllZero(out, closed, out.size()))
+      << "closed after the hold, and not reopened below the threshold";
 }
 
 // The state carries over between calls: any cut into blocks gives the stream one call gives,
 // also when a block is gated in place.
 TEST(NoiseGate, BlocksOfAnySizeGiveTheSameStreamAsOneCall) {
-  const Samples in = Joined({NoiseAt(-55.0, 20000, 7), VoicedAt(-20.0, 9000), NoiseAt(-48.0, 3000, 8),
-                             NoiseAt(-60.0, 12000, 9), VoicedAt(-30.0, 700), NoiseAt(-70.0, 15000, 10),
-                             VoicedAt(-10.0, 5000), NoiseAt(-55.0, 30000, 11)});
+  const Samples in =
+      Joined({NoiseAt(-55.0, 20000, 7), VoicedAt(-20.0, 9000), NoiseAt(-48.0, 3000, 8),
+              NoiseAt(-60.0, 12000, 9), VoicedAt(-30.0, 700), NoiseAt(-70.0, 15000, 10),
+              VoicedAt(-10.0, 5000), NoiseAt(-55.0, 30000, 11)});
   const NoiseGate gate = *NoiseGate::Make(-45.0);
   const Samples whole = Gated(gate, in, static_cast<int32_t>(in.size()));
   ASSERT_FALSE(AllZero(whole, 0, whole.size()));

@@ -3,10 +3,10 @@
 // machine without a microphone. Other programs (pactl, parec) look at it from outside.
 #include "platform/wave/virtual_microphone.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,7 +46,8 @@ std::string Pactl(const std::string& arguments) {
 int Count(const std::string& text, const std::string& word) {
   std::istringstream lines(text);
   int count = 0;
-  for (std::string line; std::getline(lines, line);) count += line.find(word) != std::string::npos ? 1 : 0;
+  for (std::string line; std::getline(lines, line);)
+    count += line.find(word) != std::string::npos ? 1 : 0;
   return count;
 }
 
@@ -55,7 +56,9 @@ struct Defaults {
   std::string source;
   bool operator==(const Defaults& o) const { return sink == o.sink && source == o.source; }
 };
-std::ostream& operator<<(std::ostream& out, const Defaults& d) { return out << d.sink << " / " << d.source; }
+std::ostream& operator<<(std::ostream& out, const Defaults& d) {
+  return out << d.sink << " / " << d.source;
+}
 
 Defaults ServerDefaults() { return {Pactl("get-default-sink"), Pactl("get-default-source")}; }
 
@@ -67,7 +70,8 @@ struct Ours {
 Ours OnTheServer() {
   const std::string modules = Pactl("list modules short");
   return {Count(Pactl("list sources short"), wave::kMicrophoneSourceName),
-          Count(modules, "source_name=mimicbox_microphone") + Count(modules, "sink_name=mimicbox_voice")};
+          Count(modules, "source_name=mimicbox_microphone") +
+              Count(modules, "sink_name=mimicbox_voice")};
 }
 
 std::unique_ptr<VirtualMicrophone> Created() {
@@ -85,7 +89,8 @@ class Program {
   Program(std::vector<std::string> argv, const std::string& output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -138,11 +143,12 @@ TEST(VirtualMicrophone, AnotherProgramRecordsWhatIsPlayedIntoTheVoice) {
 
   test::TempDir dir;
   const std::string recording = dir.File("heard.raw");
-  Program parec({"parec", "-d", wave::kMicrophoneSourceName, "--raw", "--format=s16le", "--rate=44100",
-                 "--channels=1", "--latency-msec=20"},
+  Program parec({"parec", "-d", wave::kMicrophoneSourceName, "--raw", "--format=s16le",
+                 "--rate=44100", "--channels=1", "--latency-msec=20"},
                 recording);
   ASSERT_TRUE(parec.started());
-  ASSERT_TRUE(Eventually([&] { return FileText(recording).size() > 4410; }, std::chrono::seconds(10)))
+  ASSERT_TRUE(
+      Eventually([&] { return FileText(recording).size() > 4410; }, std::chrono::seconds(10)))
       << "parec recorded nothing from the microphone";
 
   test::Reports::Get().Attach();
@@ -159,7 +165,8 @@ TEST(VirtualMicrophone, AnotherProgramRecordsWhatIsPlayedIntoTheVoice) {
   std::vector<int16_t> heard(bytes.size() / 2);
   std::copy_n(bytes.data(), heard.size() * 2, reinterpret_cast<char*>(heard.data()));
   const auto start = std::find_if(heard.begin(), heard.end(), [](int16_t s) { return s != 0; });
-  ASSERT_GE(heard.end() - start, static_cast<std::ptrdiff_t>(noise.size())) << "the noise was not heard whole";
+  ASSERT_GE(heard.end() - start, static_cast<std::ptrdiff_t>(noise.size()))
+      << "the noise was not heard whole";
   EXPECT_TRUE(std::equal(noise.begin(), noise.end(), start));
 }
 
@@ -170,7 +177,8 @@ TEST(VirtualMicrophone, TheNextCreateRemovesTheLeftoversOfAKilledRun) {
   const std::string said = dir.File("holder.txt");
   Program holder({MB_VIRTUAL_MICROPHONE_HOLDER}, said);
   ASSERT_TRUE(holder.started());
-  ASSERT_TRUE(Eventually([&] { return !FileText(said).empty(); }, std::chrono::seconds(10))) << "no word from the holder";
+  ASSERT_TRUE(Eventually([&] { return !FileText(said).empty(); }, std::chrono::seconds(10)))
+      << "no word from the holder";
   ASSERT_EQ(FileText(said), "ready\n");
   holder.Kill();
   ASSERT_EQ(OnTheServer().sources, 1) << "the killed holder's microphone stays";
