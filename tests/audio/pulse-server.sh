@@ -4,6 +4,8 @@
 # source; "Second Speakers") and a silent source ("Desk Microphone"), clients admitted through
 # a socket in DIR.
 #   pulse-server.sh start DIR   start it (clients use PULSE_SERVER=unix:DIR/native)
+#   pulse-server.sh bare DIR    start one with "Loop Speakers" alone and no default chosen, as on
+#                               a machine without a microphone whose user never picked a device
 #   pulse-server.sh stop DIR    stop it and remove DIR
 #   pulse-server.sh kill DIR    kill it at once, as a crash would, leaving DIR
 set -euo pipefail
@@ -16,19 +18,23 @@ private_env() {
 }
 
 case "$action" in
-start)
+start | bare)
   "$0" stop "$dir" 2>/dev/null || true
   mkdir -p "$dir"
   chmod 700 "$dir"
   # norewinds=1: otherwise the start of a sound played on an idle sink never reaches the monitor.
   cat > "$dir/server.pa" <<PA
 load-module module-null-sink sink_name=loop rate=44100 channels=1 norewinds=1 sink_properties="device.description='Loop Speakers'"
+load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
+PA
+  if [ "$action" = start ]; then
+    cat >> "$dir/server.pa" <<PA
 load-module module-null-sink sink_name=second rate=44100 channels=1 norewinds=1 sink_properties="device.description='Second Speakers'"
 load-module module-null-source source_name=mic rate=44100 channels=1 description="Desk Microphone"
-load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
 set-default-sink loop
 set-default-source loop.monitor
 PA
+  fi
   private_env
   pulseaudio --daemonize=yes -n --file="$dir/server.pa" --exit-idle-time=-1 \
     --use-pid-file=yes --fail=yes --log-target=file:"$dir/server.log"
@@ -48,7 +54,7 @@ stop | kill)
   if [ "$action" = stop ]; then rm -rf "$dir"; fi
   ;;
 *)
-  echo "usage: pulse-server.sh start|stop|kill DIR" >&2
+  echo "usage: pulse-server.sh start|bare|stop|kill DIR" >&2
   exit 2
   ;;
 esac
