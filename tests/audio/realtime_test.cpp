@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "engine/audio/audio_state.h"
@@ -18,7 +19,7 @@
 namespace mb {
 namespace {
 
-using test::Eventually;
+using test::WaitFor;
 using test::ImmediateDevices;
 using test::PacedDevices;
 using test::Progress;
@@ -39,8 +40,10 @@ class RealTime : public ::testing::Test {
     MB_RealTime_Join();
   }
 
-  static bool ReplayHolds(int32_t blocks) {
-    return Eventually([blocks] { return mb_sub_080() >= blocks * kBlockSamples; });
+  static testing::AssertionResult ReplayHolds(int32_t blocks) {
+    return WaitFor([blocks] { return mb_sub_080() >= blocks * kBlockSamples; }, std::chrono::seconds(60),
+                   std::to_string(blocks) + " blocks in the replay store",
+                   [] { return std::to_string(mb_sub_080()) + " samples"; });
   }
 };
 
@@ -86,7 +89,7 @@ TEST_F(RealTime, StartWithWaitReturnsOnlyAfterAStopAndASecondStartRunsNormally) 
     mb_sub_003(true);
     returned.store(true);
   });
-  ASSERT_TRUE(Eventually([] { return mb_sub_005(); }));
+  ASSERT_TRUE(WaitFor([] { return mb_sub_005(); }, std::chrono::seconds(60), "the run to start"));
   ASSERT_TRUE(ReplayHolds(2));
   EXPECT_FALSE(returned.load());
   mb_sub_003(false);  // while it runs: returns at once
@@ -241,7 +244,7 @@ TEST_F(RealTime, ADeviceLostMidRunEndsTheRunAndKeepsWhatWasPlayed) {
     mb_sub_003(false);
     ASSERT_TRUE(ReplayHolds(3));
     wave::virtual_audio::Vanish(c.direction);
-    ASSERT_TRUE(Eventually([] { return !mb_sub_005(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitFor([] { return !mb_sub_005(); }, std::chrono::seconds(20), "the run to end"));
     ASSERT_TRUE(test::EndsByItself(MB_RealTime_Join));
     EXPECT_EQ(Reports::Get().DeviceReports(), std::vector<std::string>{c.report});
     const std::vector<int16_t> played = wave::virtual_audio::Played();

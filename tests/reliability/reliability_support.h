@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/wait_for.h"
 
 namespace mb::test {
 
@@ -72,8 +72,10 @@ inline int32_t ThreadCount() {
 // A real-time run only ends at its threads' next checks after mb_sub_004, and through the
 // exports nothing but the next start waits for them. Waits until the process is back to
 // `threads`, so that the next operation (or the process's end) does not meet the run's last block.
-inline void WaitForThreads(int32_t threads) {
-  while (ThreadCount() > threads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+inline testing::AssertionResult WaitForThreads(int32_t threads) {
+  return WaitFor([threads] { return ThreadCount() <= threads; }, std::chrono::seconds(60),
+                 "the process to be back to " + std::to_string(threads) + " threads",
+                 [] { return std::to_string(ThreadCount()) + " threads"; });
 }
 
 // A small database built by the engine from three seconds of speech-like voice, so translated

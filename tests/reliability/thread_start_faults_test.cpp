@@ -77,7 +77,7 @@ size_t StartFailures() {
 bool RealTimeRun() {
   mb_sub_003(false);
   const bool started = mb_sub_005();
-  if (started) test::Eventually([] { return mb_sub_080() > 0; });
+  if (started) EXPECT_TRUE(test::WaitFor([] { return mb_sub_080() > 0; }, std::chrono::seconds(60), "a played block"));
   mb_sub_004();
   MB_RealTime_Join();
   return started && mb_sub_080() > 0 && !mb_sub_005();

@@ -49,9 +49,11 @@ TEST_F(WindowSaveFaults, SavesThatCannotBeWrittenShowTheFailureBox) {
   mb::test::WriteBytes(dir_.File("result.mbfv"), finalVoice);
   ASSERT_TRUE(mb_sub_055(mb::test::U16(dir_.File("result.mbfv")).c_str()));
   window->button1_Click();
-  while (mb_sub_080() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const testing::AssertionResult played =
+      mb::test::WaitFor([] { return mb_sub_080() > 0; }, std::chrono::seconds(60), "a played block");
   window->button1_Click();
-  mb::test::WaitForThreads(idleThreads);
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(mb::test::WaitForThreads(idleThreads));
 
   std::filesystem::create_directory(dir_.File("folder.wav"));
   struct Case {
