@@ -246,7 +246,7 @@ TEST_F(MainControllerTest, TheHighQualityPathRecordsTranslatesPlaysAndSaves) {
 }
 
 // The user's file is never left partial, empty or half-replaced, no temporary file stays, and
-// the box gives the specified text, then the file and the reason.
+// the box gives its fixed text "Error writing file !", then the file and the reason.
 TEST_F(MainControllerTest, FailedSavesLeaveNothingBehindAndSayWhy) {
   namespace fs = std::filesystem;
   FinishLoading();
@@ -349,7 +349,7 @@ TEST_F(MainControllerTest, WithoutADatabaseTranslateAndRealTimeRefuseAndSayWhatI
   dialogs.Clear();
   controller.state().SystemOnceRecordedFlag = true;
   controller.timer1_Tick();
-  EXPECT_TRUE(Buttons().button3.enabled) << "the specified layout stays";
+  EXPECT_TRUE(Buttons().button3.enabled) << "the layout stays as ever: Translate is enabled";
   EXPECT_EQ(controller.view().notice, (StatusLine{"No voice database: the target voice could not be read", StatusColour::Red}));
   const std::pair<void (MainController::*)(), std::string> presses[] = {
       {&MainController::button3_Click, "Translating"}, {&MainController::button1_Click, "Real-time imitation"}};
