@@ -7,7 +7,7 @@
 // Before any Qt header: it names a variable "signals", which Qt defines as a keyword.
 #include <algorithm>
 
-#include "tests/analysis/signals.h"
+#include "tests/support/signals.h"
 
 #include <gtest/gtest.h>
 

@@ -252,7 +252,7 @@ TEST_F(Soak, TheProcessExitsCleanlyWhileARunEndsOrRuns) {
 // The stop handler of the window returns to idle at once, so Translate can be pressed while
 // the processing thread still finishes its last block.
 TEST_F(Soak, ATranslationRightAfterAStopIsNotDisturbedByTheLastBlock) {
-  const std::vector<int16_t> source = test::Speechlike(20 * 2048 + 500, 15000);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(20 * 2048 + 500, 2, 15000);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   auto translate = [&] {
     std::copy(source.begin(), source.end(), SVSamples);

@@ -135,9 +135,9 @@ TEST_P(ThreadStartFaults, FailsCleanlyReportsOnceAndWorksAgain) {
       {
         Findings findings;
         test::BuildSmallDatabase();
-        g_voice = test::Speechlike(3 * 44100);
-        g_source = test::Speechlike(12 * 2048 + 300, 15000);
-        wave::virtual_audio::Use(test::ImmediateDevices(test::Speechlike(20 * 16384)));
+        g_voice = test::SpeechLikeSamples(3 * 44100, 1);
+        g_source = test::SpeechLikeSamples(12 * 2048 + 300, 2, 15000);
+        wave::virtual_audio::Use(test::ImmediateDevices(test::SpeechLikeSamples(20 * 16384, 3)));
         Reports::Get().Attach();
         g_creationsAllowed.store(c.allowed);
         findings.Expect(!c.run(), "the refused call reported success");

@@ -33,7 +33,7 @@ using WindowSaveFaults = test::WindowOverEngine;
 TEST_F(WindowSaveFaults, SavesThatCannotBeWrittenShowTheFailureBox) {
   MainController* window = &Window();
   // Started with a small target voice, so that real time has a database to run on.
-  std::vector<int16_t> voice = mb::test::Speechlike(3 * 44100);
+  std::vector<int16_t> voice = mb::test::SpeechLikeSamples(3 * 44100, 1);
   ASSERT_TRUE(mb_sub_090(voice.data(), static_cast<int32_t>(voice.size()), u"VoiceToImitate.wav"));
   LoadAtNextStart();
   ASSERT_TRUE(dialogs_.Boxes().empty());
@@ -45,7 +45,7 @@ TEST_F(WindowSaveFaults, SavesThatCannotBeWrittenShowTheFailureBox) {
   for (char16_t c : u"MBFV02") mb::test::AppendRaw(finalVoice, c);
   finalVoice.resize(12);
   mb::test::AppendRaw(finalVoice, int32_t{3000});
-  for (int16_t s : mb::test::Speechlike(3000)) mb::test::AppendRaw(finalVoice, s);
+  for (int16_t s : mb::test::SpeechLikeSamples(3000, 2)) mb::test::AppendRaw(finalVoice, s);
   mb::test::WriteBytes(dir_.File("result.mbfv"), finalVoice);
   ASSERT_TRUE(mb_sub_055(mb::test::U16(dir_.File("result.mbfv")).c_str()));
   window->button1_Click();

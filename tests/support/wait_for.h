@@ -1,8 +1,10 @@
-// Waiting in tests: every wait has a stated limit and, when the limit passes, fails with what it
+// Waiting in tests: every wait, for a condition or a child process, has a stated limit and, when the limit passes, fails with what it
 // waited for and what it saw. The limits only turn a hang into a failure; they judge no speed.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <functional>
@@ -28,6 +30,18 @@ inline testing::AssertionResult WaitFor(const std::function<bool()>& condition,
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return testing::AssertionSuccess();
+}
+
+// Waits for the child process `child` to end, at most `limit`, and puts its wait status in
+// `status`. A child still running then is killed, so the test goes on and reports it.
+inline testing::AssertionResult WaitForChild(pid_t child, int& status, std::chrono::milliseconds limit) {
+  testing::AssertionResult ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, limit,
+                                           "child process " + std::to_string(child) + " to end");
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  return ended;
 }
 
 }  // namespace mb::test
