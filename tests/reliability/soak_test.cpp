@@ -54,7 +54,7 @@ testing::AssertionResult Reaches(const std::function<int64_t()>& count, int64_t 
           seen = count();
           return seen > before || seen >= target;
         },
-        kStallLimit, what + " (" + std::to_string(target) + ")", RunState);
+        kStallLimit, what + " to reach " + std::to_string(target), RunState);
     if (!moved) {
       mb_sub_004();
       return moved;
@@ -144,7 +144,7 @@ TEST_F(Soak, StartAndStopManyTimesWithoutHangOrGrowth) {
     EXPECT_TRUE(mb_sub_005());
     // Every third run plays a block first; the others stop while the threads are starting up.
     if (cycle % 3 == 0) {
-      ASSERT_TRUE(Reaches(Stored, 1, "a stored sample")) << "cycle " << cycle;
+      ASSERT_TRUE(Reaches(Stored, 1, "stored samples")) << "cycle " << cycle;
     }
     mb_sub_004();
     EXPECT_FALSE(mb_sub_005());
@@ -241,7 +241,7 @@ TEST_F(Soak, TheProcessExitsCleanlyWhileARunEndsOrRuns) {
         {
           va::Use(config);
           mb_sub_003(false);
-          if (!Reaches(Stored, 1, "a stored sample")) std::exit(1);
+          if (!Reaches(Stored, 1, "stored samples")) std::exit(1);
           if (stopFirst) mb_sub_004();
           std::exit(0);
         },
@@ -272,7 +272,7 @@ TEST_F(Soak, ATranslationRightAfterAStopIsNotDisturbedByTheLastBlock) {
   for (int32_t attempt = 0; attempt < 20; ++attempt) {
     mb_sub_010(1);
     mb_sub_003(false);
-    ASSERT_TRUE(Reaches(Stored, 1, "a stored sample")) << "attempt " << attempt;
+    ASSERT_TRUE(Reaches(Stored, 1, "stored samples")) << "attempt " << attempt;
     mb_sub_004();
     ASSERT_EQ(translate(), reference) << "attempt " << attempt;
   }
