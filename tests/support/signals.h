@@ -58,7 +58,9 @@ inline std::vector<int16_t> SpeechLikeSamples(int32_t n, uint32_t seed, double a
 // `first`, `first + step`, … wrapping at 16 bits: every sample tells where it came from.
 inline std::vector<int16_t> Ramp(size_t n, int32_t first = 1, int32_t step = 1) {
   std::vector<int16_t> s(n);
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<int16_t>(first + static_cast<int32_t>(i) * step);
+  for (size_t i = 0; i < n; ++i) {
+    s[i] = static_cast<int16_t>(first + static_cast<int32_t>(i) * step);
+  }
   return s;
 }
 

@@ -54,7 +54,9 @@ inline ToolRun RunTool(const std::string& commandLine, const TempDir& dir) {
                               ShellQuoted(kToolShellSetup + commandLine);
   const int raw = std::system((bounded + " >" + out + " 2>" + err).c_str());
   ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-  if (run.status == 124) run.err += "\n(gave up after " + std::to_string(kToolLimitSeconds) + " s: " + commandLine + ")";
+  if (run.status == 124) {
+    run.err += "\n(gave up after " + std::to_string(kToolLimitSeconds) + " s: " + commandLine + ")";
+  }
   return run;
 }
 

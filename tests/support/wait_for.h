@@ -1,5 +1,6 @@
-// Waiting in tests: every wait, for a condition or a child process, has a stated limit and, when the limit passes, fails with what it
-// waited for and what it saw. The limits only turn a hang into a failure; they judge no speed.
+// Waiting in tests: every wait, for a condition or a child process, has a stated limit and,
+// when the limit passes, fails with what it waited for and what it saw. The limits only turn a
+// hang into a failure; they judge no speed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,9 +35,11 @@ inline testing::AssertionResult WaitFor(const std::function<bool()>& condition,
 
 // Waits for the child process `child` to end, at most `limit`, and puts its wait status in
 // `status`. A child still running then is killed, so the test goes on and reports it.
-inline testing::AssertionResult WaitForChild(pid_t child, int& status, std::chrono::milliseconds limit) {
-  testing::AssertionResult ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, limit,
-                                           "child process " + std::to_string(child) + " to end");
+inline testing::AssertionResult WaitForChild(pid_t child, int& status,
+                                             std::chrono::milliseconds limit) {
+  testing::AssertionResult ended =
+      WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, limit,
+              "child process " + std::to_string(child) + " to end");
   if (!ended) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
