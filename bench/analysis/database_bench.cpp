@@ -29,7 +29,7 @@
 #include "engine/files/wav_file.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/analysis/oracle/frame_oracle.h"
-#include "tests/analysis/signals.h"
+#include "tests/support/signals.h"
 #include "tests/dsp/oracle/filter_oracle.h"
 #include "tests/support/test_support.h"
 

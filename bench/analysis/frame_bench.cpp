@@ -10,7 +10,7 @@
 #include "engine/analysis/frame_spectrum.h"
 #include "engine/dsp/simd_level.h"
 #include "tests/analysis/oracle/frame_oracle.h"
-#include "tests/analysis/signals.h"
+#include "tests/support/signals.h"
 
 namespace mb {
 namespace {

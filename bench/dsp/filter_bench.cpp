@@ -8,7 +8,7 @@
 #include "engine/dsp/high_pass.h"
 #include "engine/dsp/low_pass.h"
 #include "engine/dsp/simd_level.h"
-#include "tests/analysis/signals.h"
+#include "tests/support/signals.h"
 #include "tests/dsp/oracle/filter_oracle.h"
 
 namespace mb {

@@ -35,6 +35,7 @@
 #include "engine/synthesis/synthesis_state.h"
 #include "engine/synthesis/synthesis_workers.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/signals.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
 
@@ -84,7 +85,7 @@ void PrepareDatabase() {
   if (mb_sub_002(U16(base).c_str(), nullptr)) return;
   const char* voice = std::getenv("MB_BENCH_VOICE");
   if (voice == nullptr || !mb_sub_093(U16(voice).c_str())) {
-    const std::vector<int16_t> wave = test::SyntheticWaveform(25'598'976, 1);
+    const std::vector<int16_t> wave = test::SpeechLikeSamples(25'598'976, 1);
     std::copy(wave.begin(), wave.end(), TVSamples);
     TVSampleCount = static_cast<int32_t>(wave.size());
   }
@@ -97,7 +98,7 @@ void PrepareSource() {
   int32_t count = 0;
   const char* path = std::getenv("MB_BENCH_SOURCE");
   if (path == nullptr || !MB_ReadWAV(gSource.data(), count, path, 5'115'600) || count < 16384) {
-    gSource = test::SyntheticWaveform(5'115'600, 9);
+    gSource = test::SpeechLikeSamples(5'115'600, 9);
     count = static_cast<int32_t>(gSource.size());
   }
   gSource.resize(count);

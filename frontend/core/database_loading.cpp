@@ -1,5 +1,5 @@
-// The loading worker: the stored database, or a new one built from the target voice, in the
-// specified order. Around it, what the user is told: where a new database goes and how large it
+// The loading worker: the stored database or, when it does not load, a new one built from the
+// target voice and stored. Around it, what the user is told: where a new database goes and how large it
 // is, a disk without room for it, a target voice that cannot be read (which file, why), and why
 // the window then has no database.
 #include <fcntl.h>

@@ -38,8 +38,9 @@ class LayoutScale {
   double y_;
 };
 
-// The status line's colour on `background`: black is the palette's own text colour, green and
-// red as specified on a light background and lighter on a dark one, so they stay readable.
+// The status line's colour on `background`: black is the palette's own text colour; green and
+// red are the window's classic (0, 128, 0) and (255, 0, 0) on a light background and lighter on
+// a dark one, so they stay readable.
 QColor StatusColourOn(StatusColour colour, const QPalette& palette, QPalette::ColorRole background);
 
 // A picture of the program's resources rendered at `size`.

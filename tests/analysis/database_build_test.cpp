@@ -13,6 +13,7 @@
 #include "tests/analysis/oracle/frame_oracle.h"
 #include "tests/support/engine_reset.h"
 #include "tests/support/progress_recorder.h"
+#include "tests/support/signals.h"
 
 namespace mb {
 namespace {
@@ -20,11 +21,8 @@ namespace {
 constexpr char kWorkerTag[] = "MB_TV_GetSpectra_THREAD_PROC";
 
 void FillSpeechLike(int16_t* s, int32_t n) {
-  uint32_t state = 99;
-  for (int32_t i = 0; i < n; ++i) {
-    state = state * 1664525u + 1013904223u;
-    s[i] = static_cast<int16_t>(static_cast<int32_t>(state >> 19) - 4096 + (i % 441) * 30);
-  }
+  const std::vector<int16_t> voice = test::SpeechLikeSamples(n, 99);
+  std::copy(voice.begin(), voice.end(), s);
 }
 
 class DatabaseBuild : public ::testing::Test {

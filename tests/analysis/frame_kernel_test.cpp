@@ -8,7 +8,7 @@
 #include "engine/analysis/frame_spectrum.h"
 #include "engine/dsp/simd_level.h"
 #include "tests/analysis/oracle/frame_oracle.h"
-#include "tests/analysis/signals.h"
+#include "tests/support/signals.h"
 #include "tests/dsp/simd_levels.h"
 #include "tests/support/engine_reset.h"
 

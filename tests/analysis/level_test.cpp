@@ -7,7 +7,7 @@
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/analysis/oracle/level_oracle.h"
-#include "tests/analysis/signals.h"
+#include "tests/support/signals.h"
 #include "tests/support/engine_reset.h"
 #include "tests/support/progress_recorder.h"
 

@@ -10,21 +10,12 @@
 #include "mimicbox/mb_engine.h"
 #include "tests/support/engine_reset.h"
 #include "tests/support/progress_recorder.h"
+#include "tests/support/signals.h"
 
 namespace mb {
 namespace {
 
 constexpr char kTag[] = "MB_SV_GetSpectra";
-
-std::vector<int16_t> SpeechLike(int32_t n) {
-  std::vector<int16_t> s(n);
-  uint32_t state = 12345;
-  for (int32_t i = 0; i < n; ++i) {
-    state = state * 1664525u + 1013904223u;
-    s[i] = static_cast<int16_t>(static_cast<int32_t>(state >> 20) - 2048 + (i % 300) * 20);
-  }
-  return s;
-}
 
 class SourceAnalysis : public ::testing::Test {
  protected:
@@ -44,7 +35,7 @@ TEST_F(SourceAnalysis, FrameCountsOffsetsAndPercentages) {
       {2047, 0, {}},
       {2048, 1, {100}},  // a single frame is the whole job
   };
-  const auto samples = SpeechLike(16384);
+  const auto samples = test::SpeechLikeSamples(16384, 12345);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     recorder.Reset();
@@ -65,7 +56,7 @@ TEST_F(SourceAnalysis, FrameCountsOffsetsAndPercentages) {
 }
 
 TEST_F(SourceAnalysis, RecordsAreTheFrameBandsOfTheirFrames) {
-  const auto samples = SpeechLike(3 * 2048 + 100);
+  const auto samples = test::SpeechLikeSamples(3 * 2048 + 100, 12345);
   std::vector<SpectrumRecord> records(4);
   int32_t count = 0;
   MB_SV_GetSpectra(samples.data(), static_cast<int32_t>(samples.size()), records.data(), count);

@@ -1,5 +1,5 @@
 // Helpers of the audio tests: an engine initialised with callbacks that record every report,
-// and waiting with a deadline that only guards against a hang.
+// an operation given a deadline that only guards against a hang, and virtual devices.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "mimicbox/mb_engine.h"
 #include "platform/wave/virtual_backend.h"
+#include "tests/support/wait_for.h"
 
 namespace mb::test {
 
@@ -104,28 +105,18 @@ class Reports {
   std::vector<Progress> progress_;
 };
 
-// Polls `condition` every millisecond; false once `limit` passed (a hang, not a speed check).
-inline bool Eventually(const std::function<bool()>& condition,
-                       std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-// Runs `operation` on its own thread; false when it has not returned after `limit` (a hang,
+// Runs `operation` on its own thread; fails when it has not returned after `limit` (a hang,
 // not a speed check). A hung operation is then released (devices unplugged, every stop asked
 // for) and joined, so that the test can go on and report it.
-inline bool EndsByItself(const std::function<void()>& operation,
-                         std::chrono::seconds limit = std::chrono::seconds(20)) {
+inline testing::AssertionResult EndsByItself(const std::function<void()>& operation,
+                                             std::chrono::seconds limit = std::chrono::seconds(20)) {
   std::atomic<bool> ended{false};
   std::thread runner([&] {
     operation();
     ended.store(true);
   });
-  const bool byItself = Eventually([&ended] { return ended.load(); }, limit);
+  testing::AssertionResult byItself =
+      WaitFor([&ended] { return ended.load(); }, limit, "the operation to return by itself");
   if (!byItself) {
     wave::virtual_audio::Vanish();
     for (void (*stop)() : {mb_sub_004, mb_sub_031, mb_sub_032, mb_sub_033, mb_sub_034, mb_sub_041})

@@ -21,7 +21,7 @@
 namespace mb {
 namespace {
 
-using test::Eventually;
+using test::WaitFor;
 using test::Progress;
 using test::Reports;
 
@@ -99,10 +99,14 @@ class Loopback : public ::testing::Test {
   void RecordWhile(const std::function<void()>& play) {
     std::thread recorder(mb_sub_030);
     const auto blocks = [] { return Reports::Get().ProgressOf("MB_SV_Record").size(); };
-    ASSERT_TRUE(Eventually([&] { return blocks() >= 1; }, std::chrono::seconds(10)));
+    const testing::AssertionResult recording =
+        WaitFor([&] { return blocks() >= 1; }, std::chrono::seconds(10), "the first recorded block");
+    if (!recording) mb_sub_031(), recorder.join();
+    ASSERT_TRUE(recording);
     play();
     const size_t after = blocks() + 2;
-    EXPECT_TRUE(Eventually([&] { return blocks() >= after; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitFor([&] { return blocks() >= after; }, std::chrono::seconds(10), "two more recorded blocks",
+                        [&] { return std::to_string(blocks()) + " blocks, " + std::to_string(after) + " awaited"; }));
     mb_sub_031();
     recorder.join();
   }
@@ -170,11 +174,13 @@ TEST_F(Loopback, AnOperationEndsAndNamesItsDeviceWhenTheServerDiesAndANewServerW
       ended.store(true);
     });
     const std::string tag = c.tag;
-    EXPECT_TRUE(Eventually([&tag] { return !Reports::Get().ProgressOf(tag).empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitFor([&tag] { return !Reports::Get().ProgressOf(tag).empty(); }, std::chrono::seconds(10),
+                        "a first " + tag + " report"));
     std::fputs("the program's own line\n", stderr);
     const auto killed = std::chrono::steady_clock::now();
     ASSERT_EQ(script("kill"), 0);
-    const bool endedByItself = Eventually([&ended] { return ended.load(); }, std::chrono::seconds(10));
+    const testing::AssertionResult endedByItself =
+        WaitFor([&ended] { return ended.load(); }, std::chrono::seconds(10), "the operation to end by itself");
     std::printf("%s: ended %.2f s after the server died\n", c.name,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count());
     if (!endedByItself) {

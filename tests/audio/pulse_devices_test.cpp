@@ -20,7 +20,7 @@
 namespace mb {
 namespace {
 
-using test::Eventually;
+using test::WaitFor;
 using test::Reports;
 using wave::Direction;
 
@@ -68,10 +68,11 @@ void RecordWhile(int32_t capture, const std::function<void()>& during) {
   mb_sub_061(capture);
   std::thread recorder(mb_sub_030);
   const auto blocks = [] { return Reports::Get().ProgressOf("MB_SV_Record").size(); };
-  EXPECT_TRUE(Eventually([&] { return blocks() >= 1; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(WaitFor([&] { return blocks() >= 1; }, std::chrono::seconds(10), "the first recorded block"));
   during();
   const size_t after = blocks() + 2;
-  EXPECT_TRUE(Eventually([&] { return blocks() >= after; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(WaitFor([&] { return blocks() >= after; }, std::chrono::seconds(10), "two more recorded blocks",
+                      [&] { return std::to_string(blocks()) + " blocks, " + std::to_string(after) + " awaited"; }));
   mb_sub_031();
   recorder.join();
 }
@@ -141,7 +142,8 @@ TEST(PulseDevices, DevicesThatComeAndGoKeepTheirNumbers) {
   Reports::Get().Attach();
   mb_sub_061(monitor);
   std::thread unplug([&late] {
-    Eventually([] { return !Reports::Get().ProgressOf("MB_SV_Record").empty(); }, std::chrono::seconds(10));
+    EXPECT_TRUE(WaitFor([] { return !Reports::Get().ProgressOf("MB_SV_Record").empty(); },
+                        std::chrono::seconds(10), "a first recorded block"));
     late.Unload();
   });
   EXPECT_TRUE(test::EndsByItself(mb_sub_030));

@@ -20,7 +20,7 @@
 namespace mb {
 namespace {
 
-using test::Eventually;
+using test::WaitFor;
 using test::ImmediateDevices;
 using test::PacedDevices;
 using test::Progress;
@@ -41,8 +41,10 @@ class RealTime : public ::testing::Test {
     MB_RealTime_Join();
   }
 
-  static bool ReplayHolds(int32_t blocks) {
-    return Eventually([blocks] { return mb_sub_080() >= blocks * kBlockSamples; });
+  static testing::AssertionResult ReplayHolds(int32_t blocks) {
+    return WaitFor([blocks] { return mb_sub_080() >= blocks * kBlockSamples; }, std::chrono::seconds(60),
+                   std::to_string(blocks) + " blocks in the replay store",
+                   [] { return std::to_string(mb_sub_080()) + " samples"; });
   }
 };
 
@@ -88,7 +90,7 @@ TEST_F(RealTime, StartWithWaitReturnsOnlyAfterAStopAndASecondStartRunsNormally) 
     mb_sub_003(true);
     returned.store(true);
   });
-  ASSERT_TRUE(Eventually([] { return mb_sub_005(); }));
+  ASSERT_TRUE(WaitFor([] { return mb_sub_005(); }, std::chrono::seconds(60), "the run to start"));
   ASSERT_TRUE(ReplayHolds(2));
   EXPECT_FALSE(returned.load());
   mb_sub_003(false);  // while it runs: returns at once
@@ -199,11 +201,13 @@ TEST_F(RealTime, ASaveRightAfterAStopHoldsTheLastBlock) {
     if (p.tag != "MB_FV_Play" || ++plays != 3) return;
     mb_sub_004();
     stopped.store(true);
-    Eventually([&saving] { return saving.load(); }, std::chrono::seconds(10));
+    (void)test::WaitFor([&saving] { return saving.load(); }, std::chrono::seconds(10),
+                        "the save to begin");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   };
   mb_sub_003(false);
-  ASSERT_TRUE(Eventually([&stopped] { return stopped.load(); })) << "plays " << plays.load();
+  ASSERT_TRUE(test::WaitFor([&stopped] { return stopped.load(); }, std::chrono::seconds(60),
+                            "the third block", [&plays] { return std::to_string(plays.load()) + " plays"; }));
   saving.store(true);
   const std::string file = dir.File("played.wav");
   ASSERT_TRUE(mb_sub_077(test::U16(file).c_str()));
@@ -275,7 +279,7 @@ TEST_F(RealTime, ADeviceLostMidRunEndsTheRunAndKeepsWhatWasPlayed) {
     mb_sub_003(false);
     ASSERT_TRUE(ReplayHolds(3));
     wave::virtual_audio::Vanish(c.direction);
-    ASSERT_TRUE(Eventually([] { return !mb_sub_005(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitFor([] { return !mb_sub_005(); }, std::chrono::seconds(20), "the run to end"));
     ASSERT_TRUE(test::EndsByItself(MB_RealTime_Join));
     EXPECT_EQ(Reports::Get().DeviceReports(), std::vector<std::string>{c.report});
     const std::vector<int16_t> played = wave::virtual_audio::Played();

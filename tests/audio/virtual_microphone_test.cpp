@@ -28,7 +28,7 @@ extern char** environ;
 namespace mb {
 namespace {
 
-using test::Eventually;
+using test::WaitFor;
 using wave::VirtualMicrophone;
 
 std::string Pactl(const std::string& arguments) {
@@ -148,8 +148,8 @@ TEST(VirtualMicrophone, AnotherProgramRecordsWhatIsPlayedIntoTheVoice) {
                 recording);
   ASSERT_TRUE(parec.started());
   ASSERT_TRUE(
-      Eventually([&] { return FileText(recording).size() > 4410; }, std::chrono::seconds(10)))
-      << "parec recorded nothing from the microphone";
+      WaitFor([&] { return FileText(recording).size() > 4410; }, std::chrono::seconds(10),
+              "parec to record from the microphone"));
 
   test::Reports::Get().Attach();
   const std::vector<int16_t> noise = test::Noise(2 * kBlockSamples + 1000, 3);
@@ -177,8 +177,8 @@ TEST(VirtualMicrophone, TheNextCreateRemovesTheLeftoversOfAKilledRun) {
   const std::string said = dir.File("holder.txt");
   Program holder({MB_VIRTUAL_MICROPHONE_HOLDER}, said);
   ASSERT_TRUE(holder.started());
-  ASSERT_TRUE(Eventually([&] { return !FileText(said).empty(); }, std::chrono::seconds(10)))
-      << "no word from the holder";
+  ASSERT_TRUE(WaitFor([&] { return !FileText(said).empty(); }, std::chrono::seconds(10),
+                      "a word from the holder"));
   ASSERT_EQ(FileText(said), "ready\n");
   holder.Kill();
   ASSERT_EQ(OnTheServer().sources, 1) << "the killed holder's microphone stays";

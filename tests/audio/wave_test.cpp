@@ -1,8 +1,6 @@
 // The wave layer's buffer semantics, on the virtual back end and on its shared buffer queue.
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "platform/wave/backend.h"
 #include "platform/wave/buffer_queue.h"
 #include "platform/wave/stream_clock.h"
@@ -10,6 +8,7 @@
 #include "platform/wave/wav_io.h"
 #include "platform/wave/wave.h"
 #include "tests/audio/audio_test_support.h"
+#include "tests/support/signals.h"
 #include "tests/support/test_support.h"
 
 namespace mb::wave {
@@ -18,11 +17,7 @@ namespace {
 using test::ImmediateDevices;
 using test::HeldDevices;
 
-std::vector<int16_t> Ramp(size_t n, int16_t start = 1) {
-  std::vector<int16_t> v(n);
-  std::iota(v.begin(), v.end(), start);
-  return v;
-}
+using test::Ramp;
 
 // A header over its own memory of `samples` samples.
 struct Buffer {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/wave/virtual_backend.h"
 #include "platform/wave/wav_io.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_for.h"
 
 namespace mb {
 namespace {
@@ -27,13 +29,15 @@ void UseTone() {
   audio::Use(config);
 }
 
-// Runs `command` while another thread unplugs the devices once `ready` holds; its status and
-// what it said on stderr.
+// Runs `command` while another thread unplugs the devices once `ready` holds (or after a
+// minute, failing, so that a command that never gets ready still ends); its status and what it
+// said on stderr.
 std::pair<int, std::string> RunAndUnplug(int (*command)(const cli::Arguments&), const cli::Arguments& args,
                                          const std::function<bool()>& ready) {
   std::atomic<bool> done{false};
   std::thread unplug([&] {
-    while (!done.load() && !ready()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(test::WaitFor([&] { return done.load() || ready(); }, std::chrono::seconds(60),
+                              "the command to be ready for the unplugging"));
     audio::Vanish();
   });
   testing::internal::CaptureStderr();

@@ -9,6 +9,7 @@
 
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/signals.h"
 #include "tests/support/test_support.h"
 
 namespace mb {
@@ -16,11 +17,7 @@ namespace {
 
 using test::TempDir;
 
-std::vector<int16_t> Ramp(int32_t n) {
-  std::vector<int16_t> v(n);
-  for (int32_t i = 0; i < n; ++i) v[i] = static_cast<int16_t>(i * 7 - 20000);
-  return v;
-}
+std::vector<int16_t> Ramp(int32_t n) { return test::Ramp(n, -20000, 7); }
 
 // A 44-byte header with one field replaced, followed by `samples` samples.
 std::vector<uint8_t> HeaderWith(size_t offset, const std::vector<uint8_t>& field, int32_t samples) {

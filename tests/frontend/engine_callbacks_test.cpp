@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mimicbox/mb_reports.h"
+
 namespace quill {
 namespace {
 
@@ -15,19 +17,19 @@ TEST(ProgressCallback, TurnsReportsIntoThePercentageOrPleaseWait) {
     const char* tag;
     const char* message;  // nullptr: the report is ignored
   } const cases[] = {
-      {Translating, 37, 100, "MB_FV_Calculate", "37 %"},
-      {Translating, 5, 0, "MB_FV_Calculate", "500 %"},
-      {Translating, 5, -7, "MB_FV_Calculate", "500 %"},
+      {Translating, 37, 100, MB_TAG_FV_CALCULATE, "37 %"},
+      {Translating, 5, 0, MB_TAG_FV_CALCULATE, "500 %"},
+      {Translating, 5, -7, MB_TAG_FV_CALCULATE, "500 %"},
       {Translating, 99, 100, nullptr, "99 %"},
-      {Translating, 2000000000, 2000000001, "MB_FV_Calculate", "99 %"},  // no 32-bit overflow
-      {PlayingResult, 1, 3, "MB_FV_Play", "33 %"},
-      {Idle, 1, 1, "MB_SV_HighPass_ProgressCallBackProc", "Please wait"},
-      {Translating, 1, 2, "MB_TV_HighPass_ProgressCallBackProc", "Please wait"},
-      {ReplayingRealTime, 1, 2, "MB_SV_GetSpectra", "Please wait"},
-      {Translating, 1, 2, "MB_SV_GetSpectra ", "50 %"},  // exact comparison only
-      {Recording, 37, 100, "MB_FV_Calculate", nullptr},
-      {RealTime, 37, 100, "MB_SV_GetSpectra", nullptr},
-      {StartingRealTime, 37, 100, "MB_FV_Calculate", nullptr},
+      {Translating, 2000000000, 2000000001, MB_TAG_FV_CALCULATE, "99 %"},  // no 32-bit overflow
+      {PlayingResult, 1, 3, MB_TAG_FV_PLAY, "33 %"},
+      {Idle, 1, 1, MB_TAG_SV_HIGH_PASS, "Please wait"},
+      {Translating, 1, 2, MB_TAG_TV_HIGH_PASS, "Please wait"},
+      {ReplayingRealTime, 1, 2, MB_TAG_SV_GET_SPECTRA, "Please wait"},
+      {Translating, 1, 2, MB_TAG_SV_GET_SPECTRA " ", "50 %"},  // exact comparison only
+      {Recording, 37, 100, MB_TAG_FV_CALCULATE, nullptr},
+      {RealTime, 37, 100, MB_TAG_SV_GET_SPECTRA, nullptr},
+      {StartingRealTime, 37, 100, MB_TAG_FV_CALCULATE, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.done << "/" << c.total << " " << (c.tag ? c.tag : "(none)"));
@@ -51,12 +53,12 @@ TEST(ProgressCallback, FollowsTheDescriptionAndKeepsTheColour) {
   Shown(state);
   state.FVMode = Translating;
   state.SetDescription("Translating... ");
-  OnEngineProgress(state, 37, 100, "MB_FV_Calculate");
+  OnEngineProgress(state, 37, 100, MB_TAG_FV_CALCULATE);
   EXPECT_EQ(Shown(state), (StatusLine{"Translating... 37 %", StatusColour::Red}));
 
   state.FVMode = Idle;
   state.SetDescription("Loading voice database... ");
-  OnEngineProgress(state, 3, 10, "MB_TV_HighPass_ProgressCallBackProc");
+  OnEngineProgress(state, 3, 10, MB_TAG_TV_HIGH_PASS);
   EXPECT_EQ(Shown(state)->text, "Loading voice database... Please wait");
 }
 
@@ -120,7 +122,7 @@ TEST(Callbacks, ReachTheRegisteredStateFromAnyThread) {
   state.SetDescription("");
   RegisterCallbackState(&state);
   state.FVMode = Translating;
-  std::thread([] { ProgressCallBackSub(1, 4, "MB_FV_Calculate"); }).join();
+  std::thread([] { ProgressCallBackSub(1, 4, MB_TAG_FV_CALCULATE); }).join();
   EXPECT_EQ(Shown(state)->text, "25 %");
   std::thread([] { MessageCallBackSub("Volume: 130"); }).join();
   EXPECT_EQ(Shown(state), (StatusLine{"Recording Volume: 130 %", StatusColour::Red}));

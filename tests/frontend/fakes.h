@@ -17,6 +17,8 @@
 
 #include "client/engine.h"
 #include "frontend/core/dialogs.h"
+#include "mimicbox/mb_reports.h"
+#include "tests/support/wait_for.h"
 
 namespace quill::test {
 
@@ -33,6 +35,8 @@ class FakeEngine final : public mb::client::Engine {
   // While set, loading the database does not return; nor does building it.
   std::atomic<bool> holdLoading{false};
   std::atomic<bool> holdBuild{false};
+  // Longest the fake waits for the test's release or stop: a test that forgets it fails.
+  static constexpr std::chrono::seconds kHoldLimit{60};
 
   MB_MessageCallBack message = nullptr;
   MB_ProgressCallBack progress = nullptr;
@@ -62,14 +66,14 @@ class FakeEngine final : public mb::client::Engine {
   void ForgetDatabase() override { Log("050"); }
   bool LoadDatabase(const std::string& path) override {
     Log("002 " + path);
-    while (holdLoading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(mb::test::WaitFor([this] { return !holdLoading; }, kHoldLimit, "the test to release the load"));
     return databaseLoads;
   }
   bool ReadTargetVoice(const std::string& path) override { return Log("093 " + path), targetReadable.load(); }
   bool BuildDatabase() override {
     Log("046");
-    while (holdBuild) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (progress) progress(50, 100, "MB_TV_GetSpectra_THREAD_PROC");
+    EXPECT_TRUE(mb::test::WaitFor([this] { return !holdBuild; }, kHoldLimit, "the test to release the build"));
+    if (progress) progress(50, 100, MB_TAG_TV_GET_SPECTRA);
     return buildSucceeds;
   }
   bool SaveDatabase(const std::string& path) override { return Log("020 " + path), writesSucceed.load(); }
@@ -99,7 +103,7 @@ class FakeEngine final : public mb::client::Engine {
   void PrepareTranslation() override { Log("045"); }
   void Translate() override {
     Log("011");
-    if (progress) progress(37, 100, "MB_FV_Calculate");
+    if (progress) progress(37, 100, MB_TAG_FV_CALCULATE);
   }
   void StopTranslation() override { Log("040"); }
   void PlayResult() override { RunUntil(playStop_, "013"); }
@@ -133,7 +137,8 @@ class FakeEngine final : public mb::client::Engine {
     stop = false;
     Log(call);
     begun();
-    while (blockUntilStopped && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(mb::test::WaitFor([&] { return !blockUntilStopped || stop; }, kHoldLimit,
+                                  std::string("the stop request of ") + call));
   }
   // A failed write leaves what the engine's does when it has no sound: the 44-byte header.
   bool Write(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "mimicbox/mb_limits.h"
+#include "mimicbox/mb_reports.h"
 
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/frontend_files.h"
@@ -80,7 +81,7 @@ TEST_F(MainControllerTest, WhileLoadingTheButtonsStayDisabledAndTheStatusFollows
   EXPECT_FALSE(Buttons().button2.enabled);
 
   controller.state().SetDescription("Loading voice database... ");
-  engine.progress(1, 3, "MB_TV_HighPass_ProgressCallBackProc");
+  engine.progress(1, 3, MB_TAG_TV_HIGH_PASS);
   controller.timer1_Tick();
   EXPECT_EQ(Status(), "Loading voice database... Please wait");
   EXPECT_FALSE(Buttons().button2.enabled);
@@ -180,7 +181,10 @@ TEST_F(MainControllerTest, ANewDatabaseIsAnnouncedWithItsSizeAndFolder) {
   fake.databaseLoads = false;
   fake.holdBuild = true;
   std::thread loading([&] { TVLoadProc({fake, state, boxes, location, db}); });
-  while (!fake.Called("046")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const testing::AssertionResult building =
+      mb::test::WaitFor([&] { return fake.Called("046"); }, std::chrono::seconds(60), "the build to begin");
+  if (!building) fake.holdBuild = false, loading.join();
+  ASSERT_TRUE(building);
   EXPECT_EQ(state.Notice(), (StatusLine{"The voice database (693 MB) goes to " + files.data() + "/Mimicbox"}))
       << "said before it is built and written";
   fake.holdBuild = false;
@@ -242,7 +246,7 @@ TEST_F(MainControllerTest, TheHighQualityPathRecordsTranslatesPlaysAndSaves) {
 }
 
 // The user's file is never left partial, empty or half-replaced, no temporary file stays, and
-// the box gives the specified text, then the file and the reason.
+// the box gives its fixed text "Error writing file !", then the file and the reason.
 TEST_F(MainControllerTest, FailedSavesLeaveNothingBehindAndSayWhy) {
   namespace fs = std::filesystem;
   FinishLoading();
@@ -345,7 +349,7 @@ TEST_F(MainControllerTest, WithoutADatabaseTranslateAndRealTimeRefuseAndSayWhatI
   dialogs.Clear();
   controller.state().SystemOnceRecordedFlag = true;
   controller.timer1_Tick();
-  EXPECT_TRUE(Buttons().button3.enabled) << "the specified layout stays";
+  EXPECT_TRUE(Buttons().button3.enabled) << "the layout stays as ever: Translate is enabled";
   EXPECT_EQ(controller.view().notice, (StatusLine{"No voice database: the target voice could not be read", StatusColour::Red}));
   const std::pair<void (MainController::*)(), std::string> presses[] = {
       {&MainController::button3_Click, "Translating"}, {&MainController::button1_Click, "Real-time imitation"}};
@@ -475,7 +479,7 @@ TEST_F(MainControllerTest, RealTimeStartsOnAWorkerStopsOnTheWindowThreadAndEnabl
   EXPECT_EQ(Buttons().button1, (ButtonState{"Stop", true}));
   EXPECT_FALSE(Buttons().button2.enabled);
 
-  engine.progress(50, 100, "MB_FV_Calculate");  // ignored in real time
+  engine.progress(50, 100, MB_TAG_FV_CALCULATE);  // ignored in real time
   engine.message("Volume: 140");
   controller.timer1_Tick();
   EXPECT_EQ(controller.view().status, (StatusLine{"Recording Volume: 140 %", StatusColour::Red}));

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "frontend/qt/form1.h"
+#include "tests/support/wait_for.h"
 
 namespace quill::test {
 
@@ -39,17 +40,17 @@ inline QApplication& App() {
   return *app;
 }
 
-// Runs the event loop until `done` holds; false if it does not within 30 seconds. The bound
+// Runs the event loop until `done` holds; fails if it does not within 30 seconds. The bound
 // only turns a hang into a failure: with the real engine under the sanitizers on a busy
 // machine, building a database or translating can take several seconds.
-inline bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
+inline testing::AssertionResult WaitUntil(const std::function<bool()>& done,
+                                          const std::string& what = "the window's awaited state") {
+  return mb::test::WaitFor(
+      [&done] {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+      },
+      std::chrono::seconds(30), what);
 }
 
 // Answers the next modal window of type W with `answer`, once it is shown.
@@ -125,11 +126,13 @@ class FormDriver {
   // The workers use the window's controller: they must be done before it goes. Stop what
   // runs first.
   void WaitForWorkers() {
-    WaitUntil([this] {
-      if (!form) return true;
-      ControllerState& state = form->controller().state();
-      return state.FVMode == Idle && (!state.SystemOnceLoadedTVFlag || !state.SystemLoadingFlag);
-    });
+    EXPECT_TRUE(WaitUntil(
+        [this] {
+          if (!form) return true;
+          ControllerState& state = form->controller().state();
+          return state.FVMode == Idle && (!state.SystemOnceLoadedTVFlag || !state.SystemLoadingFlag);
+        },
+        "the window's workers to end"));
   }
 
   template <typename W = QPushButton>
@@ -146,8 +149,9 @@ class FormDriver {
     QTest::mouseClick(button, Qt::LeftButton);
   }
   // Waits until button `name` shows `caption` in the given enabled state.
-  bool Shows(const char* name, const char* caption, bool enabled = true) {
-    return WaitUntil([&] { return Control(name)->text() == caption && Control(name)->isEnabled() == enabled; });
+  testing::AssertionResult Shows(const char* name, const char* caption, bool enabled = true) {
+    return WaitUntil([&] { return Control(name)->text() == caption && Control(name)->isEnabled() == enabled; },
+                     std::string(name) + " showing \"" + caption + (enabled ? "\", enabled" : "\", disabled"));
   }
 
   std::unique_ptr<Form1> form;

@@ -7,7 +7,7 @@
 // Before any Qt header: it names a variable "signals", which Qt defines as a keyword.
 #include <algorithm>
 
-#include "tests/analysis/signals.h"
+#include "tests/support/signals.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 #include "client/dll_engine.h"
 #include "frontend/core/file_path.h"
 #include "frontend/qt/form1.h"
+#include "mimicbox/mb_reports.h"
 #include "platform/wave/wav_io.h"
 #include "tests/frontend/fontconfig_leaks.h"
 #include "tests/frontend/frontend_files.h"
@@ -44,8 +45,8 @@ using test::SeenBox;
 using test::WaitUntil;
 
 constexpr size_t kBlock = 16384;
-constexpr const char* kTargetHighPassTag = "MB_TV_HighPass_ProgressCallBackProc";
-constexpr const char* kTranslationTag = "MB_FV_Calculate";
+constexpr const char* kTargetHighPassTag = MB_TAG_TV_HIGH_PASS;
+constexpr const char* kTranslationTag = MB_TAG_FV_CALCULATE;
 
 void WriteWav(const std::string& path, std::vector<int16_t> samples) {
   ASSERT_TRUE(mb_sub_090(samples.data(), static_cast<int32_t>(samples.size()), mb::test::U16(path).c_str())) << path;
@@ -89,10 +90,8 @@ class HoldingEngine final : public mb::client::DllEngine {
     if (!tag_.compare_exchange_strong(hold, nullptr)) return;
     held_ = true;
     // Bounded, so that a failed test cannot leave the engine waiting.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!release_ && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(mb::test::WaitFor([] { return release_.load(); }, std::chrono::seconds(30),
+                                  std::string("the test to release the hold at ") + tag));
   }
 
   static inline std::atomic<MB_ProgressCallBack> window_{nullptr};
@@ -147,8 +146,8 @@ class RealEngineWindow : public testing::Test, protected test::FormDriver {
     form->show();
   }
   std::string TargetVoice() const { return (files.program() / "VoiceToImitate.wav").string(); }
-  bool WaitForIdle() {
-    return WaitUntil([&] { return form->controller().state().FVMode == Idle; });
+  testing::AssertionResult WaitForIdle() {
+    return WaitUntil([&] { return form->controller().state().FVMode == Idle; }, "the window to be idle");
   }
   std::vector<std::string> SavedSettings() const { return FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")); }
 

@@ -23,6 +23,7 @@
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/form1.h"
 #include "frontend/qt/form_websites.h"
+#include "mimicbox/mb_reports.h"
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/fontconfig_leaks.h"
 #include "tests/frontend/frontend_files.h"
@@ -81,7 +82,7 @@ TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork)
   QTest::qWait(200);  // a few ticks of the timer
   EXPECT_EQ(Status(), "Please wait...") << "until the first report";
   EXPECT_FALSE(Loaded());
-  engine.progress(1, 4, "MB_TV_HighPass_ProgressCallBackProc");
+  engine.progress(1, 4, MB_TAG_TV_HIGH_PASS);
   ASSERT_TRUE(WaitUntil([&] { return Status() == "Loading voice database... Please wait"; }));
   EXPECT_FALSE(Loaded());
   Control<QComboBox>("comboBox2")->setCurrentIndex(0);

@@ -2,23 +2,19 @@
 // written to files in one private folder that lives as long as the process.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/test_support.h"
+
 namespace mb::fuzz {
 
 inline const std::string& FuzzFolder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/mbfuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    return std::string(made);
-  }();
-  return folder;
+  static const test::TempDir folder;
+  static const std::string path = folder.path().string();
+  return path;
 }
 
 // Writes the input to FuzzFolder()/name and returns the path.

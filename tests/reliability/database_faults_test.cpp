@@ -21,6 +21,7 @@
 #include "mimicbox/mb_engine.h"
 #include "tests/support/engine_reset.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_for.h"
 
 namespace mb {
 namespace {
@@ -119,7 +120,7 @@ class DatabaseSaveFaults : public testing::Test {
       _exit(Save() ? 0 : 1);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    EXPECT_TRUE(test::WaitForChild(child, status, std::chrono::seconds(120)));
     return status;
   }
 

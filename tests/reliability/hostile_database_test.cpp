@@ -22,7 +22,7 @@ TEST(HostileDatabase, LoadedRecordsOfAnyContentTranslateWithinTheBuffers) {
   const uint16_t bandCounts[] = {0, 1, 2, 563, 564, 599, 600, 601, 65535};
   constexpr int32_t kRecords = 4 * 81;
   TVSampleCount = 12000;
-  const std::vector<int16_t> voice = test::Speechlike(TVSampleCount);
+  const std::vector<int16_t> voice = test::SpeechLikeSamples(TVSampleCount, 1);
   std::copy(voice.begin(), voice.end(), TVSamples);
   TVSpectraCount = kRecords;
   for (int32_t r = 0; r < kRecords; ++r) {
@@ -39,7 +39,7 @@ TEST(HostileDatabase, LoadedRecordsOfAnyContentTranslateWithinTheBuffers) {
   ASSERT_TRUE(mb_sub_002(base.c_str(), u""));
   ASSERT_EQ(TVSpectraCount, kRecords);
 
-  const std::vector<int16_t> source = test::Speechlike(10 * 2048 + 300, 20000);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(10 * 2048 + 300, 2, 20000);
   for (int32_t shift : {0, 3, -3, 600}) {
     for (int32_t quality : {1, 7, 200}) {
       SCOPED_TRACE("shift " + std::to_string(shift) + ", quality " + std::to_string(quality));

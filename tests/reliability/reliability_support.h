@@ -1,5 +1,5 @@
-// Helpers of the fault, soak and load tests: a speech-like signal, the run's size, the
-// process's resident memory and its live threads.
+// Helpers of the fault, soak and load tests: the run's size, the process's resident memory,
+// its live threads and a small database.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,27 +11,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/signals.h"
+#include "tests/support/wait_for.h"
 
 namespace mb::test {
-
-// A voiced sound with a gliding pitch and an overtone, like a held vowel.
-inline std::vector<int16_t> Speechlike(int32_t count, double amplitude = 9000) {
-  std::vector<int16_t> samples(count);
-  double phase = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const double t = i / 44100.0;
-    phase += 2 * M_PI * (110 + 30 * std::sin(2 * M_PI * 0.7 * t)) / 44100.0;
-    samples[i] = static_cast<int16_t>(amplitude * std::sin(phase) + amplitude / 3 * std::sin(3 * phase + 0.5));
-  }
-  return samples;
-}
 
 // Soak and load run at full size with MB_SOAK=full (scripts/soak), reduced otherwise.
 inline bool FullSoak() {
@@ -72,15 +61,17 @@ inline int32_t ThreadCount() {
 // A real-time run only ends at its threads' next checks after mb_sub_004, and through the
 // exports nothing but the next start waits for them. Waits until the process is back to
 // `threads`, so that the next operation (or the process's end) does not meet the run's last block.
-inline void WaitForThreads(int32_t threads) {
-  while (ThreadCount() > threads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+inline testing::AssertionResult WaitForThreads(int32_t threads) {
+  return WaitFor([threads] { return ThreadCount() <= threads; }, std::chrono::seconds(60),
+                 "the process to be back to " + std::to_string(threads) + " threads",
+                 [] { return std::to_string(ThreadCount()) + " threads"; });
 }
 
 // A small database built by the engine from three seconds of speech-like voice, so translated
 // blocks are not silent.
 inline void BuildSmallDatabase() {
   mb_sub_001(nullptr, nullptr);
-  const std::vector<int16_t> voice = Speechlike(3 * 44100);
+  const std::vector<int16_t> voice = SpeechLikeSamples(3 * 44100, 1);
   std::copy(voice.begin(), voice.end(), TVSamples);
   TVSampleCount = static_cast<int32_t>(voice.size());
   mb_sub_050();

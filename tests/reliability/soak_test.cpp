@@ -32,9 +32,39 @@ constexpr int32_t kStoreBlocks = 4844;  // 30 minutes less one block, in whole b
 // Resident growth allowed between the end of the warm-up and the end of a run.
 constexpr int64_t kResidentTolerance = 24 << 20;
 
-void WaitUntil(const std::function<bool()>& condition) {
-  while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Longest a run may go without moving on: a stalled pipeline, not a slow one (under the
+// sanitizers on a busy machine a block can take a second or two).
+constexpr std::chrono::seconds kStallLimit{60};
+
+std::string RunState() {
+  return "played " + std::to_string(va::PlayedSampleCount() / kBlockSamples) + " blocks, captured " +
+         std::to_string(va::CapturedSamples() / kBlockSamples) + ", stored " +
+         std::to_string(mb_sub_080() / kBlockSamples) + ", running " + (mb_sub_005() ? "yes" : "no");
 }
+
+// Waits until `count()` reaches `target`, `step()` run between polls; fails once the count has
+// not grown for kStallLimit. On failure the run is asked to stop, so the test can end.
+testing::AssertionResult Reaches(const std::function<int64_t()>& count, int64_t target, const std::string& what,
+                                 const std::function<void()>& step = [] {}) {
+  for (int64_t seen = count(); seen < target;) {
+    const int64_t before = seen;
+    testing::AssertionResult moved = test::WaitFor(
+        [&] {
+          step();
+          seen = count();
+          return seen > before || seen >= target;
+        },
+        kStallLimit, what + " to reach " + std::to_string(target), RunState);
+    if (!moved) {
+      mb_sub_004();
+      return moved;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+int64_t Played() { return va::PlayedSampleCount(); }
+int64_t Stored() { return mb_sub_080(); }
 
 class Soak : public testing::Test {
  protected:
@@ -78,7 +108,7 @@ TEST_F(Soak, ARealTimeRunStoresExactlyTheBlocksPlayed) {
   va::Use(config);
   mb_sub_010(50);
   mb_sub_003(false);
-  WaitUntil([&] { return va::PlayedSampleCount() >= blocks * kBlockSamples; });
+  ASSERT_TRUE(Reaches(Played, blocks * kBlockSamples, "played samples"));
   Stop();
 
   const std::vector<int16_t> played = va::Played();
@@ -113,13 +143,15 @@ TEST_F(Soak, StartAndStopManyTimesWithoutHangOrGrowth) {
     mb_sub_003(false);
     EXPECT_TRUE(mb_sub_005());
     // Every third run plays a block first; the others stop while the threads are starting up.
-    if (cycle % 3 == 0) WaitUntil([] { return mb_sub_080() > 0; });
+    if (cycle % 3 == 0) {
+      ASSERT_TRUE(Reaches(Stored, 1, "stored samples")) << "cycle " << cycle;
+    }
     mb_sub_004();
     EXPECT_FALSE(mb_sub_005());
     if (cycle == 10) warm = test::ResidentBytes();
   }
   mb_sub_003(false);
-  WaitUntil([] { return mb_sub_080() >= 3 * kBlockSamples; });
+  ASSERT_TRUE(Reaches(Stored, 3 * kBlockSamples, "stored samples"));
   Stop();
   ExpectFlat(warm, "after the start/stop cycles");
 }
@@ -160,11 +192,9 @@ TEST_F(Soak, ADayOfRealTimeStaysFlatAndInStep) {
   std::vector<double> msPerBlock;
   mb_sub_003(false);
   for (int64_t next = printEvery; next <= blocks; next += printEvery) {
-    while (va::PlayedSampleCount() < next * kBlockSamples) {
-      const int64_t played = va::PlayedSampleCount();
-      widestGap = std::max(widestGap, va::CapturedSamples() - played);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(Reaches(Played, next * kBlockSamples, "played samples", [&] {
+      widestGap = std::max(widestGap, va::CapturedSamples() - va::PlayedSampleCount());
+    }));
     const auto now = std::chrono::steady_clock::now();
     msPerBlock.push_back(std::chrono::duration<double, std::milli>(now - windowStart).count() / printEvery);
     windowStart = now;
@@ -211,7 +241,7 @@ TEST_F(Soak, TheProcessExitsCleanlyWhileARunEndsOrRuns) {
         {
           va::Use(config);
           mb_sub_003(false);
-          WaitUntil([] { return mb_sub_080() > 0; });
+          if (!Reaches(Stored, 1, "stored samples")) std::exit(1);
           if (stopFirst) mb_sub_004();
           std::exit(0);
         },
@@ -222,7 +252,7 @@ TEST_F(Soak, TheProcessExitsCleanlyWhileARunEndsOrRuns) {
 // The stop handler of the window returns to idle at once, so Translate can be pressed while
 // the processing thread still finishes its last block.
 TEST_F(Soak, ATranslationRightAfterAStopIsNotDisturbedByTheLastBlock) {
-  const std::vector<int16_t> source = test::Speechlike(20 * 2048 + 500, 15000);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(20 * 2048 + 500, 2, 15000);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   auto translate = [&] {
     std::copy(source.begin(), source.end(), SVSamples);
@@ -242,7 +272,7 @@ TEST_F(Soak, ATranslationRightAfterAStopIsNotDisturbedByTheLastBlock) {
   for (int32_t attempt = 0; attempt < 20; ++attempt) {
     mb_sub_010(1);
     mb_sub_003(false);
-    WaitUntil([] { return mb_sub_080() > 0; });
+    ASSERT_TRUE(Reaches(Stored, 1, "stored samples")) << "attempt " << attempt;
     mb_sub_004();
     ASSERT_EQ(translate(), reference) << "attempt " << attempt;
   }

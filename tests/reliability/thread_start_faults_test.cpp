@@ -77,7 +77,7 @@ size_t StartFailures() {
 bool RealTimeRun() {
   mb_sub_003(false);
   const bool started = mb_sub_005();
-  if (started) test::Eventually([] { return mb_sub_080() > 0; });
+  if (started) EXPECT_TRUE(test::WaitFor([] { return mb_sub_080() > 0; }, std::chrono::seconds(60), "a played block"));
   mb_sub_004();
   MB_RealTime_Join();
   return started && mb_sub_080() > 0 && !mb_sub_005();
@@ -135,9 +135,9 @@ TEST_P(ThreadStartFaults, FailsCleanlyReportsOnceAndWorksAgain) {
       {
         Findings findings;
         test::BuildSmallDatabase();
-        g_voice = test::Speechlike(3 * 44100);
-        g_source = test::Speechlike(12 * 2048 + 300, 15000);
-        wave::virtual_audio::Use(test::ImmediateDevices(test::Speechlike(20 * 16384)));
+        g_voice = test::SpeechLikeSamples(3 * 44100, 1);
+        g_source = test::SpeechLikeSamples(12 * 2048 + 300, 2, 15000);
+        wave::virtual_audio::Use(test::ImmediateDevices(test::SpeechLikeSamples(20 * 16384, 3)));
         Reports::Get().Attach();
         g_creationsAllowed.store(c.allowed);
         findings.Expect(!c.run(), "the refused call reported success");

@@ -28,7 +28,7 @@ class Load : public testing::Test {
 
 TEST_F(Load, TranslationsInARowWhileTheSettingsKeepChanging) {
   const int32_t translations = test::FullSoak() ? 100 : 12;
-  const std::vector<int16_t> source = test::Speechlike(40 * 2048 + 500, 15000);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(40 * 2048 + 500, 2, 15000);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   auto translate = [&](int32_t quality, const double* gains) {
     std::copy(source.begin(), source.end(), SVSamples);

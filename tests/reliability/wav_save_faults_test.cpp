@@ -14,6 +14,7 @@
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/support/engine_reset.h"
+#include "tests/support/signals.h"
 #include "tests/support/test_support.h"
 
 namespace mb {
@@ -44,12 +45,6 @@ const Destination kUnwritable[] = {
      }},
 };
 
-std::vector<int16_t> Speechlike(int32_t count) {
-  std::vector<int16_t> samples(count);
-  for (int32_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>((i * 2654435761u) >> 20) - 2048;
-  return samples;
-}
-
 class WavSaveFaults : public testing::TestWithParam<int32_t> {
  protected:
   static void SetUpTestSuite() { mb_sub_001(nullptr, nullptr); }
@@ -57,7 +52,7 @@ class WavSaveFaults : public testing::TestWithParam<int32_t> {
 };
 
 TEST_P(WavSaveFaults, EveryExportReportsFalse) {
-  const std::vector<int16_t> samples = Speechlike(GetParam());
+  const std::vector<int16_t> samples = test::SpeechLikeSamples(GetParam(), 1);
   for (const Destination& destination : kUnwritable) {
     SCOPED_TRACE(destination.what);
     test::TempDir dir;
@@ -79,7 +74,7 @@ TEST_P(WavSaveFaults, EveryExportReportsFalse) {
 }
 
 TEST_P(WavSaveFaults, AScrambledCallerBufferComesBackInOrderAfterAFailedSave) {
-  const std::vector<int16_t> samples = Speechlike(GetParam());
+  const std::vector<int16_t> samples = test::SpeechLikeSamples(GetParam(), 1);
   for (const Destination& destination : kUnwritable) {
     SCOPED_TRACE(destination.what);
     test::TempDir dir;

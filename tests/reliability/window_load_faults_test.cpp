@@ -26,7 +26,7 @@ void FillDisk() {
 using WindowLoadFaults = test::WindowOverEngine;
 
 TEST_F(WindowLoadFaults, ADatabaseSaveKilledOrStoppedPartWayIsRebuiltAtTheNextStart) {
-  std::vector<int16_t> voice = mb::test::Speechlike(12 * 44100);
+  std::vector<int16_t> voice = mb::test::SpeechLikeSamples(12 * 44100, 1);
   ASSERT_TRUE(mb_sub_090(voice.data(), static_cast<int32_t>(voice.size()), u"VoiceToImitate.wav"));
   LoadAtNextStart();
   ASSERT_TRUE(dialogs_.Boxes().empty());
@@ -44,7 +44,7 @@ TEST_F(WindowLoadFaults, ADatabaseSaveKilledOrStoppedPartWayIsRebuiltAtTheNextSt
       _exit(mb_sub_020(mb::test::U16(DatabasePath()).c_str(), u"") ? 0 : 1);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_TRUE(mb::test::WaitForChild(child, status, std::chrono::seconds(120)));
     ASSERT_TRUE(fault == &KillSelf ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 1);
 
     const std::u16string path = mb::test::U16(DatabasePath());

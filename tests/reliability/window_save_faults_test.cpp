@@ -33,7 +33,7 @@ using WindowSaveFaults = test::WindowOverEngine;
 TEST_F(WindowSaveFaults, SavesThatCannotBeWrittenShowTheFailureBox) {
   MainController* window = &Window();
   // Started with a small target voice, so that real time has a database to run on.
-  std::vector<int16_t> voice = mb::test::Speechlike(3 * 44100);
+  std::vector<int16_t> voice = mb::test::SpeechLikeSamples(3 * 44100, 1);
   ASSERT_TRUE(mb_sub_090(voice.data(), static_cast<int32_t>(voice.size()), u"VoiceToImitate.wav"));
   LoadAtNextStart();
   ASSERT_TRUE(dialogs_.Boxes().empty());
@@ -45,13 +45,15 @@ TEST_F(WindowSaveFaults, SavesThatCannotBeWrittenShowTheFailureBox) {
   for (char16_t c : u"MBFV02") mb::test::AppendRaw(finalVoice, c);
   finalVoice.resize(12);
   mb::test::AppendRaw(finalVoice, int32_t{3000});
-  for (int16_t s : mb::test::Speechlike(3000)) mb::test::AppendRaw(finalVoice, s);
+  for (int16_t s : mb::test::SpeechLikeSamples(3000, 2)) mb::test::AppendRaw(finalVoice, s);
   mb::test::WriteBytes(dir_.File("result.mbfv"), finalVoice);
   ASSERT_TRUE(mb_sub_055(mb::test::U16(dir_.File("result.mbfv")).c_str()));
   window->button1_Click();
-  while (mb_sub_080() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const testing::AssertionResult played =
+      mb::test::WaitFor([] { return mb_sub_080() > 0; }, std::chrono::seconds(60), "a played block");
   window->button1_Click();
-  mb::test::WaitForThreads(idleThreads);
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(mb::test::WaitForThreads(idleThreads));
 
   std::filesystem::create_directory(dir_.File("folder.wav"));
   struct Case {

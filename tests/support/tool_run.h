@@ -36,12 +36,28 @@ inline constexpr const char* kToolShellSetup =
 inline constexpr const char* kToolShellSetup = "";
 #endif
 
+// Longest a command may run in a test (a hang, not a speed check): then it and everything it
+// started are killed, it ends with status 124, and its error output says so.
+inline constexpr int kToolLimitSeconds = 600;
+
+// `text` as one word of the shell.
+inline std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // `commandLine` runs with its standard output and error captured in files of `dir`.
 inline ToolRun RunTool(const std::string& commandLine, const TempDir& dir) {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const int raw = std::system(
-      (kToolShellSetup + commandLine + " >" + out + " 2>" + err).c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  const std::string bounded = "timeout -k 10 " + std::to_string(kToolLimitSeconds) + " sh -c " +
+                              ShellQuoted(kToolShellSetup + commandLine);
+  const int raw = std::system((bounded + " >" + out + " 2>" + err).c_str());
+  ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  if (run.status == 124) {
+    run.err += "\n(gave up after " + std::to_string(kToolLimitSeconds) + " s: " + commandLine + ")";
+  }
+  return run;
 }
 
 }  // namespace mb::test

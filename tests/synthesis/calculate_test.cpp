@@ -15,6 +15,7 @@
 #include "engine/synthesis/synthesis_state.h"
 #include "tests/dsp/simd_levels.h"
 #include "tests/support/engine_reset.h"
+#include "tests/support/signals.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
 
@@ -91,7 +92,7 @@ TEST_F(Calculate, QualityOneEqualsTheReferenceSampleForSample) {
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(14, 11);
   for (int32_t r : {900, 2000, 2400}) std::copy_n(records[5].bands, 1200, TVSpectra[r].bands);
   test::MarkDatabaseChanged();
-  const std::vector<int16_t> source = test::SyntheticWaveform(14 * 2048 + 700, 4);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(14 * 2048 + 700, 4);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   const double shaped[8] = {0.25, 2.5, 1.33, 0.7, 4.0, 9.99, 0.01, 3.1};
   const double repaired[8] = {10.0, 0.0, 1.5, -1, 2, 0.5, 9.991, 0.009};
@@ -115,7 +116,7 @@ TEST_F(Calculate, QualityOneEqualsTheReferenceSampleForSample) {
 TEST_F(Calculate, QualitiesAboveOneEqualTheReferenceSampleForSample) {
   test::FillSyntheticDatabase(3000, 12);
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(20, 12);
-  const std::vector<int16_t> source = test::SyntheticWaveform(20 * 2048 + 300, 6);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(20 * 2048 + 300, 6);
   const double shaped[8] = {0.5, 1.5, 2.0, 0.8, 1.0, 3.0, 0.2, 1.1};
   AtEveryLevel([&] {
     for (int32_t quality : {2, 10, 15, 16, 25, 200}) {
@@ -134,7 +135,7 @@ TEST_F(Calculate, QualitiesAboveOneEqualTheReferenceSampleForSample) {
 TEST_F(Calculate, TiesAtTheBestDistanceGoToTheLowestIndex) {
   test::FillSyntheticDatabase(3000, 18);
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(12, 18);
-  const std::vector<int16_t> source = test::SyntheticWaveform(12 * 2048, 18);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(12 * 2048, 18);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   test::ReferenceState first;
   const test::ReferenceOutcome plain = test::ReferenceCalculate(
@@ -160,7 +161,7 @@ TEST_F(Calculate, TiesAtTheBestDistanceGoToTheLowestIndex) {
 // calculation once the change is announced (as every database export does).
 TEST_F(Calculate, ADatabaseReplacedInPlaceIsSearchedAnew) {
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(4, 13);
-  const std::vector<int16_t> source = test::SyntheticWaveform(4 * 2048, 13);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(4 * 2048, 13);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   for (uint32_t seed : {13u, 14u, 15u}) {
     test::FillSyntheticDatabase(1500, seed);
@@ -172,7 +173,7 @@ TEST_F(Calculate, ADatabaseReplacedInPlaceIsSearchedAnew) {
 TEST_F(Calculate, CoarserQualitiesStillMatchEveryRecord) {
   test::FillSyntheticDatabase(3000, 16);
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(6, 16);
-  const std::vector<int16_t> source = test::SyntheticWaveform(6 * 2048, 16);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(6 * 2048, 16);
   for (int32_t quality : {2, 10, 200}) {
     mb_sub_010(quality);
     StepRandomState = 0;
@@ -192,10 +193,10 @@ TEST_F(Calculate, SmallDatabasesAndShortSources) {
     SCOPED_TRACE(N);
     test::FillSyntheticDatabase(N, 2);
     test::ReferenceState reference;
-    ExpectSameAsReference(test::SyntheticWaveform(3 * 2048, 1), records, flat, reference);
+    ExpectSameAsReference(test::SpeechLikeSamples(3 * 2048, 1), records, flat, reference);
     // Source of 2500 samples: one record, no high band (the fragment times 0.65).
     test::ReferenceState shortReference;
-    ExpectSameAsReference(test::SyntheticWaveform(2500, 1),
+    ExpectSameAsReference(test::SpeechLikeSamples(2500, 1),
                           std::vector<SpectrumRecord>(records.begin(), records.begin() + 1),
                           flat, shortReference);
   }
@@ -204,7 +205,7 @@ TEST_F(Calculate, SmallDatabasesAndShortSources) {
   std::vector<int16_t> output(kOutputLimit);
   int32_t length = -1;
   gMessages.clear();
-  const std::vector<int16_t> source = test::SyntheticWaveform(3 * 2048, 1);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(3 * 2048, 1);
   MB_FV_Calculate(source.data(), 3 * 2048, records.data(), 3, output.data(), length);
   EXPECT_EQ(length, 0);
   EXPECT_EQ(gMessages, std::vector<std::string>(3, "no spectrum found !"));
@@ -251,7 +252,7 @@ TEST_F(Calculate, PercentagesPerRecordCount) {
     std::vector<int32_t> percentages;
   } cases[] = {{8, {0, 14, 28, 42, 57, 71, 85, 100}}, {1, {100}}, {0, {}}, {-3, {}}};
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(8, 5);
-  const std::vector<int16_t> source = test::SyntheticWaveform(16384, 5);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(16384, 5);
   for (const Case& c : cases) {
     gPercentages.clear();
     std::vector<int16_t> output(kOutputLimit);
@@ -267,7 +268,7 @@ TEST_F(Calculate, AnExactMatchIsAmbiguousButUsed) {
   std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(1, 6);
   std::copy_n(records[0].bands, 1200, TVSpectra[350].bands);
   test::MarkDatabaseChanged();
-  const std::vector<int16_t> source = test::SyntheticWaveform(4096, 6);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(4096, 6);
   std::vector<int16_t> output(kOutputLimit);
   int32_t length = -1;
   MB_FV_Calculate(source.data(), 4096, records.data(), 1, output.data(), length);
@@ -279,7 +280,7 @@ TEST_F(Calculate, AnExactMatchIsAmbiguousButUsed) {
 TEST_F(Calculate, StopEndsAfterTheRecordInHandAndStillNormalises) {
   test::FillSyntheticDatabase(600, 7);
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(10, 7);
-  const std::vector<int16_t> source = test::SyntheticWaveform(10 * 2048, 7);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(10 * 2048, 7);
   mb_sub_040();  // asked before the calculation starts: lost
   gStopAfter = 33;
   std::vector<int16_t> output(kOutputLimit);
@@ -303,7 +304,7 @@ TEST_F(Calculate, GainsOutOfRangeAreRepairedInPlace) {
       {{nan, 2, -nan, 0.5, 1, 1, 1, nan}, {1.0, 2, 1.0, 0.5, 1, 1, 1, 1.0}},
   };
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(1, 8);
-  const std::vector<int16_t> source = test::SyntheticWaveform(2048, 8);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(2048, 8);
   for (const auto& c : cases) {
     mb_sub_076(c.gains);
     std::vector<int16_t> output(kOutputLimit);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/core/engine_state.h"
+#include "tests/support/signals.h"
 
 namespace mb::test {
 
@@ -34,27 +35,10 @@ void SyntheticFrameBands(int64_t t, uint32_t voice, uint16_t* bands) {
   }
 }
 
-std::vector<int16_t> SyntheticWaveform(int32_t count, uint32_t seed) {
-  std::vector<int16_t> wave(count);
-  std::minstd_rand noise(seed + 1);
-  double phase = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const double seconds = i / 44100.0;
-    const double pitch = 120.0 * (1.0 + 0.25 * std::sin(kTwoPi * 0.9 * seconds));
-    phase += kTwoPi * pitch / 44100.0;
-    const double loud = 0.55 + 0.45 * std::sin(kTwoPi * 2.1 * seconds);
-    const double v = loud * (9000.0 * std::sin(phase) + 4000.0 * std::sin(3 * phase) +
-                             1500.0 * std::sin(7 * phase)) +
-                     static_cast<double>(noise() % 2001) - 1000.0;
-    wave[i] = static_cast<int16_t>(std::clamp(v, -32000.0, 32000.0));
-  }
-  return wave;
-}
-
 void FillSyntheticDatabase(int32_t records, uint32_t seed) {
   const int32_t perWorker = (records + 7) / 8;
   const int32_t samples = perWorker * 8 * 96 + 2560;
-  const std::vector<int16_t> wave = SyntheticWaveform(samples, seed);
+  const std::vector<int16_t> wave = SpeechLikeSamples(samples, seed);
   std::copy(wave.begin(), wave.end(), TVFilteredSamples);
   TVSampleCount = samples;
   for (int32_t r = 0; r < records; ++r) {

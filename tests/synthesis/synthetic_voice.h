@@ -13,9 +13,6 @@ namespace mb::test {
 // Band values of one frame at voice position t (seeded variant `voice`), into bands[0 … 563].
 void SyntheticFrameBands(int64_t t, uint32_t voice, uint16_t* bands);
 
-// A speech-like waveform of `count` samples.
-std::vector<int16_t> SyntheticWaveform(int32_t count, uint32_t seed);
-
 // Fills TVSpectra with `records` records (one every 96 samples, in the interleaved order of
 // eight build workers), TVFilteredSamples / TVSampleCount with a waveform covering them, and
 // sets TVSpectraCount; announces the change as the database exports do.

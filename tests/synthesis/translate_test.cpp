@@ -12,6 +12,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/calculate.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/signals.h"
 #include "tests/support/test_support.h"
 #include "tests/synthesis/reference_synthesis.h"
 #include "tests/synthesis/synthetic_voice.h"
@@ -28,7 +29,7 @@ class Translate : public testing::Test {
 
   // Builds the database from 6 s of voice `seed` through the exports.
   static void BuildDatabase(uint32_t seed) {
-    const std::vector<int16_t> voice = test::SyntheticWaveform(6 * 44100, seed);
+    const std::vector<int16_t> voice = test::SpeechLikeSamples(6 * 44100, seed);
     std::copy(voice.begin(), voice.end(), TVSamples);
     TVSampleCount = static_cast<int32_t>(voice.size());
     mb_sub_050();
@@ -76,7 +77,7 @@ TEST_F(Translate, EqualsTheReferenceWithAndWithoutEqualiser) {
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   const double window[8] = {0.25, 0.3325, 0.442225, 1.0, 2.5, 1.33, 0.7, 3.9};
   for (uint32_t seed : {3u, 4u}) {
-    std::vector<int16_t> source = test::SyntheticWaveform(40 * 2048 + 900, seed);
+    std::vector<int16_t> source = test::SpeechLikeSamples(40 * 2048 + 900, seed);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<int16_t>(source[i] / (seed + 1));
     ExpectTranslationEqualsReference(source, flat);
     ExpectTranslationEqualsReference(source, window);
@@ -88,7 +89,7 @@ TEST_F(Translate, EqualsTheReferenceWithAndWithoutEqualiser) {
 // levelled blocks and records.
 TEST_F(Translate, RealTimeBlocksEqualTheReferenceBlockByBlock) {
   const double gains[8] = {1.2, 0.9, 1.0, 2.0, 0.6, 1.0, 1.4, 0.8};
-  const std::vector<int16_t> voice = test::SyntheticWaveform(5 * 16384, 9);
+  const std::vector<int16_t> voice = test::SpeechLikeSamples(5 * 16384, 9);
   for (int32_t quality : {1, 10}) {
     SCOPED_TRACE(quality);
     mb_sub_010(quality);
@@ -171,7 +172,7 @@ TEST_F(Translate, ADatabaseStoredInAnyRecordOrderLoadsAndTranslates) {
 // first database.
 TEST_F(Translate, ARebuiltDatabaseIsSearchedAnew) {
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-  const std::vector<int16_t> source = test::SyntheticWaveform(12 * 2048, 8);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(12 * 2048, 8);
   ExpectTranslationEqualsReference(source, flat);
   const int32_t records = TVSpectraCount;
   BuildDatabase(22);

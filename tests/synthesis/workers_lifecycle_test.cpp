@@ -11,6 +11,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/synthesis/calculate.h"
 #include "engine/synthesis/fragment.h"
+#include "tests/support/signals.h"
 #include "tests/synthesis/synthetic_voice.h"
 
 namespace mb {
@@ -19,7 +20,7 @@ namespace {
 int32_t RunOneCalculation() {
   test::FillSyntheticDatabase(400, 1);
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(2, 1);
-  const std::vector<int16_t> source = test::SyntheticWaveform(2 * 2048, 1);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(2 * 2048, 1);
   static int16_t output[kOutputLimit];
   int32_t length = -1;
   MB_FV_Calculate(source.data(), 2 * 2048, records.data(), 2, output, length);
@@ -32,7 +33,7 @@ int32_t RunOneCalculation() {
   alarm(60);
   test::FillSyntheticDatabase(400, 1);
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(2, 1);
-  const std::vector<int16_t> source = test::SyntheticWaveform(2 * 2048, 1);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(2 * 2048, 1);
   std::vector<int16_t> output(kOutputLimit);
   long pages = 0;
   if (FILE* statm = std::fopen("/proc/self/statm", "r")) {

@@ -1,7 +1,9 @@
-// Deterministic test signals for comparing the engine's kernels with their references:
-// random, speech-like and extreme (full-scale squares, impulses, silence).
+// Deterministic test signals: random, speech-like, ramps and extreme ones (full-scale squares,
+// impulses, silence), for the kernels' comparisons with their references and for any test
+// that needs a voice.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -31,8 +33,9 @@ inline std::vector<int16_t> RandomSamples(int32_t n, uint32_t seed) {
   return s;
 }
 
-// Voiced stretches (a drifting pitch with harmonics), noise bursts and pauses, like speech.
-inline std::vector<int16_t> SpeechLikeSamples(int32_t n, uint32_t seed) {
+// Voiced stretches (a drifting pitch with harmonics, the first `amplitude` high), noise bursts
+// and pauses, like speech. `seed` chooses the noise.
+inline std::vector<int16_t> SpeechLikeSamples(int32_t n, uint32_t seed, double amplitude = 9000.0) {
   Lcg lcg(seed);
   std::vector<int16_t> s(n);
   double phase = 0.0;
@@ -43,11 +46,20 @@ inline std::vector<int16_t> SpeechLikeSamples(int32_t n, uint32_t seed) {
     phase += 2 * M_PI * pitch / 44100.0;
     double v = 0.0;
     if (syllable != 4) {
-      for (int h = 1; h <= 12; ++h) v += std::sin(h * phase) * 9000.0 / h;
+      for (int h = 1; h <= 12; ++h) v += std::sin(h * phase) * amplitude / h;
     }
     const double noise =
         (static_cast<int32_t>(lcg.Next() >> 20) - 2048) * (syllable == 2 ? 4.0 : 0.4);
     s[i] = static_cast<int16_t>(std::lround(std::clamp(envelope * v + noise, -32768.0, 32767.0)));
+  }
+  return s;
+}
+
+// `first`, `first + step`, … wrapping at 16 bits: every sample tells where it came from.
+inline std::vector<int16_t> Ramp(size_t n, int32_t first = 1, int32_t step = 1) {
+  std::vector<int16_t> s(n);
+  for (size_t i = 0; i < n; ++i) {
+    s[i] = static_cast<int16_t>(first + static_cast<int32_t>(i) * step);
   }
   return s;
 }
