@@ -215,7 +215,7 @@ TEST_F(Calculate, SmallDatabasesAndShortSources) {
 // first record holds (fresh memory is not cleared), the calculation comes out the same.
 TEST_F(Calculate, WithoutADatabaseStaleMemoryChangesNothing) {
   const std::vector<SpectrumRecord> records = test::SyntheticSourceRecords(3, 2);
-  const std::vector<int16_t> source = test::SyntheticWaveform(3 * 2048, 1);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(3 * 2048, 1);
   struct Outcome {
     int32_t length;
     int32_t matchBandCount;

@@ -126,7 +126,7 @@ TEST_F(Translate, RealTimeBlocksEqualTheReferenceBlockByBlock) {
 // fixes: two builds of one voice store the same files and translate alike at any quality.
 TEST_F(Translate, TwoBuildsOfOneVoiceStoreTheSameFilesAndTranslateAlike) {
   const test::TempDir dir;
-  const std::vector<int16_t> source = test::SyntheticWaveform(12 * 2048, 8);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(12 * 2048, 8);
   const std::vector<int32_t> qualities = {1, 10};
   std::vector<std::vector<int16_t>> translations[2];
   for (int32_t build = 0; build < 2; ++build) {
@@ -162,7 +162,7 @@ TEST_F(Translate, ADatabaseStoredInAnyRecordOrderLoadsAndTranslates) {
   ASSERT_TRUE(mb_sub_002(base.c_str(), u""));
   ASSERT_GT(TVSpectraCount, 2000);
   const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-  const std::vector<int16_t> source = test::SyntheticWaveform(12 * 2048, 8);
+  const std::vector<int16_t> source = test::SpeechLikeSamples(12 * 2048, 8);
   ExpectTranslationEqualsReference(source, flat);
   EXPECT_EQ(FVSampleCount, 12 * 2048);  // every record matched
   BuildDatabase(21);  // the suite's database again, in its own order
