@@ -258,18 +258,19 @@ BENCHMARK(BM_RealTimeBlock)->Arg(10)->Arg(30)->Arg(100)->Iterations(300)->Unit(b
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // MB_BENCH_SIMD=avx2 or portable measures a processor without AVX-512 (or without AVX2).
+  // MB_BENCH_SIMD=avx512, avx2 or portable measures a processor without VBMI, without AVX-512
+  // or without AVX2.
   if (const char* simd = std::getenv("MB_BENCH_SIMD")) {
     const std::string wanted = simd;
+    if (wanted == "avx512") MB_SetSimdLevelForTesting(SimdLevel::kAVX512);
     if (wanted == "avx2") MB_SetSimdLevelForTesting(SimdLevel::kAVX2);
     if (wanted == "portable") MB_SetSimdLevelForTesting(SimdLevel::kPortable);
   }
   PrepareDatabase();
   PrepareSource();
   const SimdLevel level = MB_ActiveSimdLevel();
-  std::printf("kernel: %s\n", level == SimdLevel::kAVX512 ? "AVX-512"
-                               : level == SimdLevel::kAVX2 ? "AVX2"
-                                                           : "scalar");
+  static constexpr const char* kLevelNames[] = {"scalar", "AVX2", "AVX-512", "AVX-512 VBMI"};
+  std::printf("kernel: %s\n", kLevelNames[static_cast<int>(level)]);
   std::printf("database: %d records, %d samples; source: %zu samples, %zu records\n",
               TVSpectraCount, TVSampleCount, gSource.size(), gSourceRecords.size());
   benchmark::RunSpecifiedBenchmarks();
