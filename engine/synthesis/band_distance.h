@@ -24,11 +24,11 @@ struct DistanceKernel {
   uint32_t (*distance)(const uint16_t* source, const uint16_t* target, uint32_t threshold);
 };
 
-#define MB_DECLARE_DISTANCE_KERNEL(isa) \
-  namespace isa {                        \
+#define MB_DECLARE_DISTANCE_KERNEL(isa)                                                    \
+  namespace isa {                                                                          \
   uint32_t Distance(const uint16_t* source, const uint16_t* target, uint32_t threshold); \
   }
-MB_DECLARE_DISTANCE_KERNEL(portable)  // plain loops
+MB_DECLARE_DISTANCE_KERNEL(portable)  // plain loops (band_distance.cpp)
 MB_DECLARE_DISTANCE_KERNEL(avx2)      // band_distance_kernel.inc
 MB_DECLARE_DISTANCE_KERNEL(avx512)
 #undef MB_DECLARE_DISTANCE_KERNEL
