@@ -28,6 +28,7 @@
 #include "engine/analysis/source_analysis.h"
 #include "engine/core/engine_state.h"
 #include "engine/dsp/simd_level.h"
+#include "engine/dsp/simd_target.h"
 #include "engine/files/wav_file.h"
 #include "engine/synthesis/band_distance.h"
 #include "engine/synthesis/calculate.h"
@@ -140,7 +141,9 @@ void BM_Search_Engine(benchmark::State& state) {
   state.counters["records"] = TVSpectraCount;
 }
 
-__attribute__((target("avx2"))) uint32_t L1(const uint16_t* a, const uint16_t* b) {
+MB_SIMD_TARGET_BEGIN("avx2")
+
+uint32_t L1(const uint16_t* a, const uint16_t* b) {
   __m256i sum = _mm256_setzero_si256();
   for (int32_t h = 0; h < 2; ++h) {
     for (int32_t k = 0; k < 560; k += 16) {
@@ -158,6 +161,8 @@ __attribute__((target("avx2"))) uint32_t L1(const uint16_t* a, const uint16_t* b
     for (int32_t k = 560; k < 564; ++k) total += std::abs(a[h * 600 + k] - b[h * 600 + k]) / 2;
   return total;
 }
+
+MB_SIMD_TARGET_END
 
 // The peer: every record, all 2 × 564 bands, plain L1 (halved to stay in 16 bits), two threads
 // with software prefetch.
