@@ -28,6 +28,7 @@
 #include "engine/analysis/source_analysis.h"
 #include "engine/core/engine_state.h"
 #include "engine/dsp/simd_level.h"
+#include "engine/dsp/simd_target.h"
 #include "engine/files/wav_file.h"
 #include "engine/synthesis/band_distance.h"
 #include "engine/synthesis/calculate.h"
@@ -141,7 +142,9 @@ void BM_Search_Engine(benchmark::State& state) {
   state.counters["records"] = TVSpectraCount;
 }
 
-__attribute__((target("avx2"))) uint32_t L1(const uint16_t* a, const uint16_t* b) {
+MB_SIMD_TARGET_BEGIN("avx2")
+
+uint32_t L1(const uint16_t* a, const uint16_t* b) {
   __m256i sum = _mm256_setzero_si256();
   for (int32_t h = 0; h < 2; ++h) {
     for (int32_t k = 0; k < 560; k += 16) {
@@ -159,6 +162,8 @@ __attribute__((target("avx2"))) uint32_t L1(const uint16_t* a, const uint16_t* b
     for (int32_t k = 560; k < 564; ++k) total += std::abs(a[h * 600 + k] - b[h * 600 + k]) / 2;
   return total;
 }
+
+MB_SIMD_TARGET_END
 
 // The peer: every record, all 2 × 564 bands, plain L1 (halved to stay in 16 bits), two threads
 // with software prefetch.
@@ -259,18 +264,19 @@ BENCHMARK(BM_RealTimeBlock)->Arg(10)->Arg(30)->Arg(100)->Iterations(300)->Unit(b
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // MB_BENCH_SIMD=avx2 or portable measures a processor without AVX-512 (or without AVX2).
+  // MB_BENCH_SIMD=avx512, avx2 or portable measures a processor without VBMI, without AVX-512
+  // or without AVX2.
   if (const char* simd = std::getenv("MB_BENCH_SIMD")) {
     const std::string wanted = simd;
+    if (wanted == "avx512") MB_SetSimdLevelForTesting(SimdLevel::kAVX512);
     if (wanted == "avx2") MB_SetSimdLevelForTesting(SimdLevel::kAVX2);
     if (wanted == "portable") MB_SetSimdLevelForTesting(SimdLevel::kPortable);
   }
   PrepareDatabase();
   PrepareSource();
   const SimdLevel level = MB_ActiveSimdLevel();
-  std::printf("kernel: %s\n", level == SimdLevel::kAVX512 ? "AVX-512"
-                               : level == SimdLevel::kAVX2 ? "AVX2"
-                                                           : "scalar");
+  static constexpr const char* kLevelNames[] = {"scalar", "AVX2", "AVX-512", "AVX-512 VBMI"};
+  std::printf("kernel: %s\n", kLevelNames[static_cast<int>(level)]);
   std::printf("database: %d records, %d samples; source: %zu samples, %zu records\n",
               TVSpectraCount, TVSampleCount, gSource.size(), gSourceRecords.size());
   benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/analysis/frame_spectrum.h"
+#include "engine/dsp/simd_level.h"
 
 namespace mb {
 
@@ -18,5 +19,16 @@ MB_DECLARE_FRAME_KERNEL(portable)
 MB_DECLARE_FRAME_KERNEL(avx2)
 MB_DECLARE_FRAME_KERNEL(avx512)
 #undef MB_DECLARE_FRAME_KERNEL
+
+struct FrameKernels {
+  void (*frameBands)(const int16_t* frame, uint16_t* bands, FrameWork& work);
+  void (*binPowers)(const FrameWork& work, double* power);
+};
+inline constexpr KernelTable<FrameKernels> kFrameKernels = {{
+    {portable::FrameBands, portable::BinPowers},
+    {avx2::FrameBands, avx2::BinPowers},
+    {avx512::FrameBands, avx512::BinPowers},
+    {avx512::FrameBands, avx512::BinPowers},
+}};
 
 }  // namespace mb

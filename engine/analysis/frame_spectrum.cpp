@@ -64,29 +64,12 @@ void MB_GetFrameBands(const int16_t* frame, int32_t available, SpectrumRecord& r
     samples = work.padded;
   }
   uint16_t* bands = record.bands + half * kHalfStride;
-  switch (MB_ActiveSimdLevel()) {
-    case SimdLevel::kAVX512:
-      avx512::FrameBands(samples, bands, work);
-      break;
-    case SimdLevel::kAVX2:
-      avx2::FrameBands(samples, bands, work);
-      break;
-    case SimdLevel::kPortable:
-      portable::FrameBands(samples, bands, work);
-      break;
-  }
+  MB_ActiveKernels(kFrameKernels).frameBands(samples, bands, work);
   record.bandCount = kBandsPerFrame;
 }
 
 void MB_FrameBinPowersForTesting(const FrameWork& work, double power[kBandBins]) {
-  switch (MB_ActiveSimdLevel()) {
-    case SimdLevel::kAVX512:
-      return avx512::BinPowers(work, power);
-    case SimdLevel::kAVX2:
-      return avx2::BinPowers(work, power);
-    case SimdLevel::kPortable:
-      return portable::BinPowers(work, power);
-  }
+  MB_ActiveKernels(kFrameKernels).binPowers(work, power);
 }
 
 }  // namespace mb

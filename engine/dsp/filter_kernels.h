@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/capacities.h"
+#include "engine/dsp/simd_level.h"
 #include "engine/dsp/windowed_sinc.h"
 
 namespace mb {
@@ -43,5 +44,18 @@ MB_DECLARE_FILTER_KERNELS(portable)
 MB_DECLARE_FILTER_KERNELS(avx2)
 MB_DECLARE_FILTER_KERNELS(avx512)
 #undef MB_DECLARE_FILTER_KERNELS
+
+struct FilterKernels {
+  void (*highPassRange)(const int32_t* c, const int16_t* x, int32_t first, int32_t last,
+                        int16_t* y);
+  void (*lowPassRange)(const double* h, const int16_t* x, int32_t first, int32_t last,
+                       int16_t* y);
+};
+inline constexpr KernelTable<FilterKernels> kFilterKernels = {{
+    {portable::HighPassRange, portable::LowPassRange},
+    {avx2::HighPassRange, avx2::LowPassRange},
+    {avx512::HighPassRange, avx512::LowPassRange},
+    {avx512::HighPassRange, avx512::LowPassRange},
+}};
 
 }  // namespace mb

@@ -38,16 +38,7 @@ void PlainRange(const int32_t* c, const int16_t* x, int32_t first, int32_t last,
 RangeKernel ChooseKernel(const int32_t* c) {
   const bool fits16 =
       std::all_of(c, c + kKernelTaps, [](int32_t v) { return v >= -32768 && v <= 32767; });
-  if (!fits16) return PlainRange;
-  switch (MB_ActiveSimdLevel()) {
-    case SimdLevel::kAVX512:
-      return avx512::HighPassRange;
-    case SimdLevel::kAVX2:
-      return avx2::HighPassRange;
-    case SimdLevel::kPortable:
-      break;
-  }
-  return portable::HighPassRange;
+  return fits16 ? MB_ActiveKernels(kFilterKernels).highPassRange : PlainRange;
 }
 
 // The next output after which progress is due: a multiple of 1024, or any of the last 1024.

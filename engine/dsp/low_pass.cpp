@@ -1,7 +1,6 @@
 #include "engine/dsp/low_pass.h"
 
 #include "engine/dsp/filter_kernels.h"
-#include "engine/dsp/simd_level.h"
 #include "engine/dsp/split_work.h"
 
 namespace mb {
@@ -17,17 +16,7 @@ void MB_TV_LowPass(const int16_t* input, int32_t count, int16_t* output) {
   if (count < kAppliedTaps) return;
   double h[kKernelTaps];
   MB_DesignLowPassKernel(h);
-  auto kernel = portable::LowPassRange;
-  switch (MB_ActiveSimdLevel()) {
-    case SimdLevel::kAVX512:
-      kernel = avx512::LowPassRange;
-      break;
-    case SimdLevel::kAVX2:
-      kernel = avx2::LowPassRange;
-      break;
-    case SimdLevel::kPortable:
-      break;
-  }
+  const auto kernel = MB_ActiveKernels(kFilterKernels).lowPassRange;
   MB_SplitAcrossTwoThreads(
       0, count, [&](int32_t first, int32_t last) { kernel(h, input, first, last, output); });
 }

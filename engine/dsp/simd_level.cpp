@@ -10,8 +10,9 @@ namespace {
 
 SimdLevel Detect() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-    return SimdLevel::kAVX512;
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    return __builtin_cpu_supports("avx512vbmi") ? SimdLevel::kAVX512VBMI : SimdLevel::kAVX512;
+  }
   if (__builtin_cpu_supports("avx2")) return SimdLevel::kAVX2;
   return SimdLevel::kPortable;
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/dsp/simd_level.h"
-
 namespace mb {
 
 namespace {
@@ -91,17 +89,6 @@ void MB_CoarsenBoundTables(BoundTables& tables) {
       tables.coarse[t][k] = *std::min_element(fine, fine + (1 << kCoarseShift));
     }
   }
-}
-
-BlockBoundsKernel MB_BlockBoundsKernel() {
-  static const bool vbmi = __builtin_cpu_supports("avx512vbmi");
-  const SimdLevel level = MB_ActiveSimdLevel();
-  if (level == SimdLevel::kAVX512 && vbmi) return MB_Avx512BlockBoundsKernel();
-  return level >= SimdLevel::kAVX2 ? MB_Avx2BlockBoundsKernel() : nullptr;
-}
-
-bool MB_BlockBoundsKernelIsCoarse() {
-  return MB_BlockBoundsKernel() == MB_Avx2BlockBoundsKernel();
 }
 
 }  // namespace mb

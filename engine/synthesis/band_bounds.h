@@ -33,6 +33,7 @@
 #include <cstdint>
 
 #include "engine/core/spectrum_record.h"
+#include "engine/dsp/simd_level.h"
 
 namespace mb {
 
@@ -104,17 +105,41 @@ constexpr int32_t kMaxBoundSources = 16;
 using BlockBoundsKernel = void (*)(const uint8_t* block, const BoundTables* tables,
                                    int32_t count, uint16_t* const* bounds);
 
-// The AVX-512 kernel (fine tables); only where the processor has AVX-512 BW and VBMI.
-BlockBoundsKernel MB_Avx512BlockBoundsKernel();
-// The AVX2 kernel (coarse tables); only where the processor has AVX2.
-BlockBoundsKernel MB_Avx2BlockBoundsKernel();
-// The first i in first … end − 1 with bounds[i] < limit, else end. AVX2: only where bounds
-// were made.
-int32_t MB_NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end, uint64_t limit);
-// The best kernel that can run at the active instruction-set level, else null: the search then
-// goes without bounds.
-BlockBoundsKernel MB_BlockBoundsKernel();
+namespace avx2 {
+// Reads the coarse tables.
+void BlockBounds(const uint8_t* block, const BoundTables* tables, int32_t count,
+                 uint16_t* const* bounds);
+// The first i in first … end − 1 with bounds[i] < limit, else end.
+int32_t NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end, uint64_t limit);
+// The values a record's index rows are coded from (search_index.h), from one half.
+void RowValues(const uint16_t* half, uint32_t* values);
+}  // namespace avx2
+namespace avx512vbmi {
+// Reads the fine tables.
+void BlockBounds(const uint8_t* block, const BoundTables* tables, int32_t count,
+                 uint16_t* const* bounds);
+}  // namespace avx512vbmi
+
+// The bound kernels of a level. Without a block kernel the search goes without bounds, and
+// none of the others is called.
+struct BoundKernels {
+  BlockBoundsKernel blockBounds;
+  bool coarse;  // whether blockBounds reads the coarse tables
+  decltype(&avx2::NextBoundBelow) nextBoundBelow;
+  decltype(&avx2::RowValues) rowValues;
+};
+inline constexpr KernelTable<BoundKernels> kBoundKernels = {{
+    {nullptr, false, nullptr, nullptr},
+    {avx2::BlockBounds, true, avx2::NextBoundBelow, avx2::RowValues},
+    {avx2::BlockBounds, true, avx2::NextBoundBelow, avx2::RowValues},
+    {avx512vbmi::BlockBounds, false, avx2::NextBoundBelow, avx2::RowValues},
+}};
+
+// The block kernel of the active instruction-set level, else null.
+inline BlockBoundsKernel MB_BlockBoundsKernel() {
+  return MB_ActiveKernels(kBoundKernels).blockBounds;
+}
 // Whether that kernel reads the coarse tables.
-bool MB_BlockBoundsKernelIsCoarse();
+inline bool MB_BlockBoundsKernelIsCoarse() { return MB_ActiveKernels(kBoundKernels).coarse; }
 
 }  // namespace mb

@@ -10,7 +10,7 @@
 
 MB_SIMD_TARGET_BEGIN("avx2")
 
-namespace mb {
+namespace mb::avx2 {
 
 namespace {
 
@@ -79,18 +79,16 @@ inline void StoreInRecordOrder(const uint16_t* sum, uint16_t* bounds) {
 
 #include "engine/synthesis/band_bounds_kernel.inc"
 
-void Avx2BlockBounds(const uint8_t* rows, const BoundTables* tables, int32_t count,
-                     uint16_t* const* bounds) {
+}  // namespace
+
+void BlockBounds(const uint8_t* rows, const BoundTables* tables, int32_t count,
+                 uint16_t* const* bounds) {
   alignas(64) CoarseBlock coarse;
   CoarsenCodes(rows, coarse);
   BoundsOfCodes(&coarse[0][0], tables, count, bounds);
 }
 
-}  // namespace
-
-BlockBoundsKernel MB_Avx2BlockBoundsKernel() { return Avx2BlockBounds; }
-
-int32_t MB_NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end, uint64_t limit) {
+int32_t NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end, uint64_t limit) {
   if (limit > UINT16_MAX) return first;
   if (limit == 0) return end;
   // x < limit exactly where min(x, limit − 1) is x.
@@ -107,6 +105,6 @@ int32_t MB_NextBoundBelow(const uint16_t* bounds, int32_t first, int32_t end, ui
   return i;
 }
 
-}  // namespace mb
+}  // namespace mb::avx2
 
 MB_SIMD_TARGET_END

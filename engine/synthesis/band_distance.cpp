@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/dsp/simd_level.h"
-
 namespace mb {
 
 namespace {
@@ -30,30 +28,17 @@ uint32_t AddHalfCosts(const uint16_t* source, const uint16_t* target, uint32_t s
   return sum;
 }
 
-uint32_t ScalarDistance(const uint16_t* source, const uint16_t* target, uint32_t threshold) {
+}  // namespace
+
+namespace portable {
+
+uint32_t Distance(const uint16_t* source, const uint16_t* target, uint32_t threshold) {
   const uint32_t half0 = AddHalfCosts(source, target, 0, threshold);
   if (half0 >= threshold) return half0;
   return std::max(half0, AddHalfCosts(source + kHalfStride, target + kHalfStride, 0, threshold));
 }
 
-}  // namespace
-
-const DistanceKernel& MB_ScalarDistanceKernel() {
-  static constexpr DistanceKernel kernel{ScalarDistance};
-  return kernel;
-}
-
-const DistanceKernel& MB_DistanceKernel() {
-  switch (MB_ActiveSimdLevel()) {
-    case SimdLevel::kAVX512:
-      return MB_Avx512DistanceKernel();
-    case SimdLevel::kAVX2:
-      return MB_Avx2DistanceKernel();
-    case SimdLevel::kPortable:
-      break;
-  }
-  return MB_ScalarDistanceKernel();
-}
+}  // namespace portable
 
 uint32_t MB_ShiftedDistance(const uint16_t* source, const uint16_t* target, int32_t bandCount,
                             int32_t shift, uint32_t threshold) {

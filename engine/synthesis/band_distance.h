@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/core/spectrum_record.h"
+#include "engine/dsp/simd_level.h"
 
 namespace mb {
 
@@ -23,13 +24,28 @@ struct DistanceKernel {
   uint32_t (*distance)(const uint16_t* source, const uint16_t* target, uint32_t threshold);
 };
 
-// Plain loops; runs everywhere.
-const DistanceKernel& MB_ScalarDistanceKernel();
-// AVX2 and AVX-512 (BW); only where the processor has them.
-const DistanceKernel& MB_Avx2DistanceKernel();
-const DistanceKernel& MB_Avx512DistanceKernel();
-// The kernel of the active instruction-set level (MB_ActiveSimdLevel), chosen at each call.
-const DistanceKernel& MB_DistanceKernel();
+#define MB_DECLARE_DISTANCE_KERNEL(isa)                                                    \
+  namespace isa {                                                                          \
+  uint32_t Distance(const uint16_t* source, const uint16_t* target, uint32_t threshold); \
+  }
+MB_DECLARE_DISTANCE_KERNEL(portable)  // plain loops (band_distance.cpp)
+MB_DECLARE_DISTANCE_KERNEL(avx2)      // band_distance_kernel.inc
+MB_DECLARE_DISTANCE_KERNEL(avx512)
+#undef MB_DECLARE_DISTANCE_KERNEL
+
+inline constexpr KernelTable<DistanceKernel> kDistanceKernels = {{
+    {portable::Distance},
+    {avx2::Distance},
+    {avx512::Distance},
+    {avx512::Distance},
+}};
+
+// The portable kernel, which runs everywhere.
+inline const DistanceKernel& MB_ScalarDistanceKernel() {
+  return kDistanceKernels[static_cast<size_t>(SimdLevel::kPortable)];
+}
+// The kernel of the active instruction-set level, chosen at each call.
+inline const DistanceKernel& MB_DistanceKernel() { return MB_ActiveKernels(kDistanceKernels); }
 
 // Any band count up to 600 and any band shift S: source band j − S (j = S+1 … S+C−2) against
 // target bands j−1 … j+1, where target positions outside 0 … C−1 count as 0.

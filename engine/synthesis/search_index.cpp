@@ -62,9 +62,10 @@ BlockRange MB_WorkerBlocks(int32_t worker, int32_t recordCount) {
 
 void MB_MeasureIndexRows(BlockRange blocks, int32_t recordCount, RowMaxima& maxima) {
   std::fill(std::begin(maxima.value), std::end(maxima.value), 0u);
+  const auto rowValues = MB_ActiveKernels(kBoundKernels).rowValues;
   uint32_t values[kIndexRows];
   for (int32_t i = FirstRecord(blocks); i < EndRecord(blocks, recordCount); i += kMeasureStep) {
-    MB_RowValues(TVSpectra[i].bands, values);
+    rowValues(TVSpectra[i].bands, values);
     for (int32_t row = 0; row < kIndexRows; ++row)
       maxima.value[row] = std::max(maxima.value[row], values[row]);
   }
@@ -80,13 +81,14 @@ void MB_SetIndexScales(const RowMaxima* maxima, int32_t count) {
 }
 
 void MB_CodeIndexBlocks(BlockRange blocks, int32_t recordCount) {
+  const auto rowValues = MB_ActiveKernels(kBoundKernels).rowValues;
   uint32_t values[kIndexRows];
   for (int32_t b = blocks.first; b < blocks.end; ++b) {
     uint8_t(&rows)[kIndexRows][kBlockRecords] = SearchIndexCodes[b];
     for (int32_t lane = 0; lane < kBlockRecords; ++lane) {
       const int32_t i = b * kBlockRecords + lane;
       if (i < recordCount) {
-        MB_RowValues(TVSpectra[i].bands, values);
+        rowValues(TVSpectra[i].bands, values);
       } else {
         std::fill(std::begin(values), std::end(values), 0u);
       }

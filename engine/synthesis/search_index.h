@@ -19,9 +19,8 @@
 
 namespace mb {
 
-// The values a record's rows are coded from, from one half (600 bands): band values 0 … 63,
-// then per group Σhi3 and Σlo3 (band_bounds.h). AVX2: only where the bound kernel runs.
-void MB_RowValues(const uint16_t* half, uint32_t* values);
+// A record's rows are coded from values of one half (600 bands): band values 0 … 63, then per
+// group Σhi3 and Σlo3 (band_bounds.h), as BoundKernels::rowValues gives them.
 // Values of the group rows are coded in steps of this many (band rows: 1), so that a row's code
 // lookup has 65536 entries.
 constexpr uint32_t kGroupRowStep = 16;

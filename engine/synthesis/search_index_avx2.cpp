@@ -2,28 +2,29 @@
 // once.
 #include <immintrin.h>
 
+#include "engine/dsp/simd_target.h"
 #include "engine/synthesis/search_index.h"
 
-#define MB_AVX2 __attribute__((target("avx2")))
+MB_SIMD_TARGET_BEGIN("avx2")
 
-namespace mb {
+namespace mb::avx2 {
 
 namespace {
 
 constexpr int32_t kLanes = 16;
 
 // Sixteen bands from `first` on; every load stays inside the half's 600 bands.
-MB_AVX2 inline __m256i Bands(const uint16_t* half, int32_t first) {
+inline __m256i Bands(const uint16_t* half, int32_t first) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + first));
 }
 
 // Lanes 0 … count − 1 all ones, the rest zero.
-MB_AVX2 inline __m256i FirstLanes(int32_t count) {
+inline __m256i FirstLanes(int32_t count) {
   const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   return _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<int16_t>(count)), lane);
 }
 
-MB_AVX2 inline uint32_t Sum(__m256i values) {
+inline uint32_t Sum(__m256i values) {
   const __m256i wide = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(values)),
                                         _mm256_cvtepu16_epi32(_mm256_extracti128_si256(values, 1)));
   __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
@@ -34,7 +35,7 @@ MB_AVX2 inline uint32_t Sum(__m256i values) {
 
 }  // namespace
 
-MB_AVX2 void MB_RowValues(const uint16_t* half, uint32_t* values) {
+void RowValues(const uint16_t* half, uint32_t* values) {
   for (int32_t j = 0; j < kCodedBands; j += kLanes / 2) {
     const __m128i bands = _mm_loadu_si128(reinterpret_cast<const __m128i*>(half + j));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + j), _mm256_cvtepu16_epi32(bands));
@@ -52,4 +53,6 @@ MB_AVX2 void MB_RowValues(const uint16_t* half, uint32_t* values) {
   }
 }
 
-}  // namespace mb
+}  // namespace mb::avx2
+
+MB_SIMD_TARGET_END

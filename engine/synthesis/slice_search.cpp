@@ -98,11 +98,12 @@ void WalkCandidates(const SearchRequest& request, const SliceCandidates& candida
   }
   const Exclusion exclusion(request);
   const uint64_t scale = request.boundScale;
+  const auto nextBoundBelow = MB_ActiveKernels(kBoundKernels).nextBoundBelow;
   for (int32_t h = candidates.slice.lo; h < candidates.slice.hi; ++h) {
     if (request.bounds != nullptr) {
       // Bound units below the limit: bound × scale < limit.
       const uint64_t units = (limit() + scale - 1) / scale;
-      h = MB_NextBoundBelow(request.bounds, h, candidates.slice.hi, units);
+      h = nextBoundBelow(request.bounds, h, candidates.slice.hi, units);
       if (h >= candidates.slice.hi) return;
     } else if (limit() == 0) {
       return;

@@ -41,6 +41,10 @@ class Backend {
   virtual void Refresh() {}
 };
 
+// Exported with wave.h, for the latency benchmark that measures both back ends under the engine
+// in one process: the two back ends and the choice between them.
+#pragma GCC visibility push(default)
+
 // The PortAudio back end (portaudio_backend.cpp); initialises PortAudio on first use. Its
 // lists are read once.
 Backend& PortAudioBackend();
@@ -49,11 +53,14 @@ Backend& PortAudioBackend();
 // waiting briefly and starting no server; SetupError is empty when a server answered.
 std::unique_ptr<Backend> NewPulseBackend();
 
+// Replaces the back end in use (no device may be open). The back end must outlive the process.
+void SelectBackend(Backend& backend);
+
+#pragma GCC visibility pop
+
 // The back end in use; chosen at the first call: MIMICBOX_AUDIO's choice, else the sound
 // server's devices when a server answers, else PortAudio.
 Backend& CurrentBackend();
-// Replaces the back end in use (no device may be open). The back end must outlive the process.
-void SelectBackend(Backend& backend);
 
 // Device names are cut to 31 bytes, at a character boundary.
 std::string ShortDeviceName(const std::string& name);

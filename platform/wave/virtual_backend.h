@@ -34,6 +34,10 @@ namespace mb::wave {
 class Backend;
 }
 
+// Exported: in-process tests drive the virtual devices of the one wave library that the engine
+// library uses too.
+#pragma GCC visibility push(default)
+
 namespace mb::wave::virtual_audio {
 
 enum class Pace { Device, Immediate, Held };
@@ -71,6 +75,8 @@ void Vanish();
 void Vanish(Direction direction);
 
 }  // namespace mb::wave::virtual_audio
+
+#pragma GCC visibility pop
 
 namespace mb::wave {
 // For wave.cpp: the back end a MIMICBOX_AUDIO setting asks for; null for "", "pulse" and

@@ -25,6 +25,8 @@ constexpr const char* kVoiceSinkDescription = "Mimicbox Voice";
 constexpr const char* kMicrophoneSourceName = "mimicbox_microphone";
 constexpr const char* kMicrophoneDescription = "Mimicbox Microphone";
 
+// Exported from the wave library: the tool and the window hold one for a run.
+#pragma GCC visibility push(default)
 class VirtualMicrophone {
  public:
   enum class Failure {
@@ -57,5 +59,6 @@ class VirtualMicrophone {
   uint32_t sourceModule_ = 0;
   bool loaded_ = false;
 };
+#pragma GCC visibility pop
 
 }  // namespace mb::wave

@@ -22,6 +22,9 @@
 #include <cstdint>
 #include <string>
 
+// The wave library exports what this header declares; its other symbols stay hidden.
+#pragma GCC visibility push(default)
+
 namespace mb::wave {
 
 enum class Direction { Capture, Playback };
@@ -111,3 +114,5 @@ void Sleep(int32_t ms);
 std::string SetupError();
 
 }  // namespace mb::wave
+
+#pragma GCC visibility pop

@@ -10,7 +10,8 @@ namespace mb::test {
 
 inline std::vector<SimdLevel> SupportedLevels() {
   std::vector<SimdLevel> levels;
-  for (SimdLevel level : {SimdLevel::kPortable, SimdLevel::kAVX2, SimdLevel::kAVX512}) {
+  for (SimdLevel level :
+       {SimdLevel::kPortable, SimdLevel::kAVX2, SimdLevel::kAVX512, SimdLevel::kAVX512VBMI}) {
     if (level <= MB_SupportedSimdLevel()) levels.push_back(level);
   }
   return levels;

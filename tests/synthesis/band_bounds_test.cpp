@@ -252,6 +252,7 @@ TEST(NextBoundBelow, FindsTheFirstBoundUnderTheLimit) {
   for (uint16_t& b : bounds) b = static_cast<uint16_t>(100 + random() % 65000);
   bounds[77] = 5;
   bounds[150] = 65535;
+  const auto nextBoundBelow = MB_ActiveKernels(kBoundKernels).nextBoundBelow;
   for (int32_t first : {0, 1, 31, 32, 77, 78, 150, 199}) {
     for (int32_t end : {first, first + 1, 78, 151, 200}) {
       if (end < first) continue;
@@ -259,7 +260,7 @@ TEST(NextBoundBelow, FindsTheFirstBoundUnderTheLimit) {
                              uint64_t{65536}, uint64_t{1} << 40}) {
         int32_t expected = first;
         while (expected < end && bounds[expected] >= limit) ++expected;
-        EXPECT_EQ(MB_NextBoundBelow(bounds.data(), first, end, limit), expected)
+        EXPECT_EQ(nextBoundBelow(bounds.data(), first, end, limit), expected)
             << first << " " << end << " " << limit;
       }
     }

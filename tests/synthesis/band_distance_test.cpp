@@ -96,11 +96,12 @@ uint32_t ReferenceCost(const Pair& p, double best) {
 
 // The test seam lowers the level for the band distance as for every other kernel.
 TEST_F(BandDistance, TheActiveLevelChoosesTheKernel) {
-  const DistanceKernel* expected[] = {&MB_ScalarDistanceKernel(), &MB_Avx2DistanceKernel(),
-                                      &MB_Avx512DistanceKernel()};
+  const decltype(DistanceKernel::distance) expected[] = {portable::Distance, avx2::Distance,
+                                                         avx512::Distance, avx512::Distance};
   for (SimdLevel level : test::SupportedLevels()) {
     MB_SetSimdLevelForTesting(level);
-    EXPECT_EQ(&MB_DistanceKernel(), expected[static_cast<int>(level)]) << static_cast<int>(level);
+    EXPECT_EQ(MB_DistanceKernel().distance, expected[static_cast<int>(level)])
+        << static_cast<int>(level);
   }
 }
 

@@ -15,7 +15,7 @@
 
 MB_SIMD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi")
 
-namespace mb {
+namespace mb::avx512vbmi {
 
 namespace {
 
@@ -70,8 +70,11 @@ inline void StoreInRecordOrder(const uint16_t* sum, uint16_t* bounds) {
 
 }  // namespace
 
-BlockBoundsKernel MB_Avx512BlockBoundsKernel() { return BoundsOfCodes; }
+void BlockBounds(const uint8_t* rows, const BoundTables* tables, int32_t count,
+                 uint16_t* const* bounds) {
+  BoundsOfCodes(rows, tables, count, bounds);
+}
 
-}  // namespace mb
+}  // namespace mb::avx512vbmi
 
 MB_SIMD_TARGET_END
