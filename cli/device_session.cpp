@@ -178,7 +178,7 @@ std::string DescribeDeviceFailure(const client::EngineMessage& failure) {
   const bool capture = failure.kind == Kind::kCaptureLost || failure.kind == Kind::kCaptureUnavailable;
   const bool lost = failure.kind == Kind::kCaptureLost || failure.kind == Kind::kPlaybackLost;
   return std::string("the ") + (capture ? "capture" : "playback") + " device '" + failure.detail + "' " +
-         (lost ? "went away" : "could not be used");
+         (lost ? "went away" : "could not be used") + (failure.reason.empty() ? "" : " (" + failure.reason + ")");
 }
 
 const client::BlockTimer& BlockTimes() { return gCollected.blockTimes; }
