@@ -70,7 +70,9 @@ EngineMessage ClassifyEngineMessage(std::string_view text) {
     if (StartsWith(text, p.prefix)) {
       message.kind = p.kind;
       message.detail = std::string(text.substr(std::string_view(p.prefix).size()));
-      if (p.kind == Kind::kCaptureUnavailable || p.kind == Kind::kPlaybackUnavailable) SplitDeviceReason(message);
+      if (p.kind == Kind::kCaptureUnavailable || p.kind == Kind::kPlaybackUnavailable) {
+        SplitDeviceReason(message);
+      }
       if (IsFileFailure(p.kind)) SplitFileReason(message);
       return message;
     }
@@ -87,7 +89,8 @@ EngineMessage ClassifyEngineMessage(std::string_view text) {
 }
 
 bool IsFileFailure(EngineMessage::Kind kind) {
-  return kind == EngineMessage::Kind::kFileWriteFailed || kind == EngineMessage::Kind::kFileReadFailed;
+  using Kind = EngineMessage::Kind;
+  return kind == Kind::kFileWriteFailed || kind == Kind::kFileReadFailed;
 }
 
 bool IsDeviceFailure(EngineMessage::Kind kind) {

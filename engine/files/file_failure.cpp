@@ -7,7 +7,8 @@ namespace mb {
 
 namespace {
 
-bool ReportFailure(const char* message, const std::string& path, const std::string& reason) noexcept {
+bool ReportFailure(const char* message, const std::string& path,
+                   const std::string& reason) noexcept {
   try {
     MB_ReportMessage((message + path + ": " + reason).c_str());
   } catch (...) {

@@ -162,9 +162,10 @@ void MainController::button1_Click() {
 void MainController::Save(bool (mb::client::Engine::*write)(const std::string&, std::string&)) {
   const std::optional<std::string> path = dialogs_.AskSavePath();
   if (!path) return;
-  const SaveOutcome outcome = SaveSound(
-      *path, [&](const std::string& file, std::string& reason) { return (engine_.*write)(file, reason); },
-      RecoveryPath(*path));
+  const SoundWriter writer = [&](const std::string& file, std::string& reason) {
+    return (engine_.*write)(file, reason);
+  };
+  const SaveOutcome outcome = SaveSound(*path, writer, RecoveryPath(*path));
   if (outcome.written) {
     dialogs_.ShowMessage({"File has been written.", "Saving successful", BoxIcon::Information});
     return;
