@@ -177,8 +177,9 @@ std::string DescribeDeviceFailure(const client::EngineMessage& failure) {
   using Kind = client::EngineMessage::Kind;
   const bool capture = failure.kind == Kind::kCaptureLost || failure.kind == Kind::kCaptureUnavailable;
   const bool lost = failure.kind == Kind::kCaptureLost || failure.kind == Kind::kPlaybackLost;
+  const std::string why = failure.reason.empty() ? "" : " (" + failure.reason + ")";
   return std::string("the ") + (capture ? "capture" : "playback") + " device '" + failure.detail + "' " +
-         (lost ? "went away" : "could not be used");
+         (lost ? "went away" : "could not be used") + why;
 }
 
 const client::BlockTimer& BlockTimes() { return gCollected.blockTimes; }

@@ -52,7 +52,8 @@ std::optional<client::EngineMessage> StoppedRealTimeDevice(int32_t input, int32_
 std::string Meter();
 // The first device that could not be used or went away, if any.
 std::optional<client::EngineMessage> DeviceFailure();
-// "the capture device 'NAME' went away" and the like.
+// "the capture device 'NAME' went away", "the playback device 'NAME' could not be used
+// (REASON)" and the like.
 std::string DescribeDeviceFailure(const client::EngineMessage& failure);
 const client::BlockTimer& BlockTimes();
 

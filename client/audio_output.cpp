@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "client/file_failure.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_limits.h"
 
@@ -91,10 +92,8 @@ bool WriteAudioFile(std::span<const int16_t> samples, const std::string& path, A
     for (const Known& k : kKnown)
       if (k.type == type) return WriteEncoded(samples, path, k.format, error);
   }
-  errno = 0;
-  if (WriteWavFile(samples, path)) return true;
-  // The engine gives no reason; the failed write left it in errno on this thread.
-  error = errno != 0 ? std::strerror(errno) : "the engine could not write it";
+  if (ExplainFileFailure([&] { return WriteWavFile(samples, path); }, error)) return true;
+  if (error.empty()) error = "the engine could not write it";
   return false;
 }
 

@@ -1,14 +1,39 @@
 #include "client/dll_engine.h"
 
+#include <atomic>
+
 #include "client/audio_excerpt.h"
 #include "client/engine_path.h"
+#include "client/file_failure.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_limits.h"
 #include "platform/wave/wave.h"
 
 namespace mb::client {
 
-void DllEngine::Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) { mb_sub_001(message, progress); }
+namespace {
+
+// The front end's message callback, behind the one the engine calls.
+std::atomic<MB_MessageCallBack> g_passMessageOn{nullptr};
+
+// Keeps a file failure's reason for the thread that called the export, then passes the
+// message on.
+void KeepAndPassOn(const char* text) {
+  if (text != nullptr) KeepFileFailure(text);
+  if (MB_MessageCallBack message = g_passMessageOn.load()) message(text);
+}
+
+// The export `save` of the sound at `path`; `reason` receives the engine's on failure.
+bool SaveExplained(const std::string& path, bool (*save)(const char16_t*), std::string& reason) {
+  return ExplainFileFailure([&] { return WithEnginePath(path, save); }, reason);
+}
+
+}  // namespace
+
+void DllEngine::Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) {
+  g_passMessageOn.store(message);
+  mb_sub_001(KeepAndPassOn, progress);
+}
 void DllEngine::ForgetDatabase() { mb_sub_050(); }
 bool DllEngine::LoadDatabase(const std::string& path) {
   return WithEnginePath(path, [](const char16_t* p) { return mb_sub_002(p, u""); });
@@ -51,8 +76,12 @@ bool DllEngine::RealTimeRunning() { return mb_sub_005(); }
 void DllEngine::StartRealTime() { mb_sub_003(false); }
 void DllEngine::StopRealTime() { mb_sub_004(); }
 int32_t DllEngine::RealTimeStoreLength() { return mb_sub_080(); }
-bool DllEngine::SaveResult(const std::string& path) { return WithEnginePath(path, mb_sub_075); }
-bool DllEngine::SaveRealTimeStore(const std::string& path) { return WithEnginePath(path, mb_sub_077); }
+bool DllEngine::SaveResult(const std::string& path, std::string& reason) {
+  return SaveExplained(path, mb_sub_075, reason);
+}
+bool DllEngine::SaveRealTimeStore(const std::string& path, std::string& reason) {
+  return SaveExplained(path, mb_sub_077, reason);
+}
 
 std::vector<std::string> WaveDeviceNames(bool capture) {
   const auto direction = capture ? mb::wave::Direction::Capture : mb::wave::Direction::Playback;

@@ -8,7 +8,9 @@
 
 namespace mb::client {
 
-// A path that cannot be handed to the engine (client/engine_path.h) fails its operation.
+// A path that cannot be handed to the engine (client/engine_path.h) fails its operation. The
+// message callback given to Initialise receives every message; file failures are also kept for
+// the thread that met them (client/file_failure.h), so the saves can say why they failed.
 class DllEngine : public Engine {
  public:
   void Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) override;
@@ -37,8 +39,8 @@ class DllEngine : public Engine {
   void StartRealTime() override;
   void StopRealTime() override;
   int32_t RealTimeStoreLength() override;
-  bool SaveResult(const std::string& path) override;
-  bool SaveRealTimeStore(const std::string& path) override;
+  bool SaveResult(const std::string& path, std::string& reason) override;
+  bool SaveRealTimeStore(const std::string& path, std::string& reason) override;
 };
 
 // Raw device names of the wave-audio layer, entry i being device number i.

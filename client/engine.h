@@ -58,8 +58,10 @@ class Engine {
   virtual void StopRealTime() = 0;               // 004
   virtual int32_t RealTimeStoreLength() = 0;     // 080
 
-  virtual bool SaveResult(const std::string& path) = 0;         // 075
-  virtual bool SaveRealTimeStore(const std::string& path) = 0;  // 077
+  // On failure `reason` receives the engine's reason (the system's text, such as "No space left
+  // on device"), or stays empty when it gave none (nothing to save).
+  virtual bool SaveResult(const std::string& path, std::string& reason) = 0;         // 075
+  virtual bool SaveRealTimeStore(const std::string& path, std::string& reason) = 0;  // 077
 };
 
 }  // namespace mb::client

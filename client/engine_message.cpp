@@ -24,6 +24,30 @@ int WholeNumberOrZero(std::string_view text) {
   return error == std::errc{} && end == text.data() + text.size() ? value : 0;
 }
 
+// "NAME (REASON)" into its two parts at the parenthesis that matches the final ")", so that a
+// name may hold parentheses of its own; the whole text is the name when it ends otherwise.
+void SplitDeviceReason(EngineMessage& message) {
+  const std::string& text = message.detail;
+  if (text.empty() || text.back() != ')') return;
+  int depth = 0;
+  for (size_t i = text.size(); i-- > 0;) {
+    depth += text[i] == ')' ? 1 : text[i] == '(' ? -1 : 0;
+    if (depth > 0) continue;
+    if (i == 0 || text[i - 1] != ' ') return;
+    message.reason = text.substr(i + 1, text.size() - i - 2);
+    message.detail = text.substr(0, i - 1);
+    return;
+  }
+}
+
+// "PATH: REASON" into its two parts at the last ": " (the reason never holds one).
+void SplitFileReason(EngineMessage& message) {
+  const size_t colon = message.detail.rfind(": ");
+  if (colon == std::string::npos) return;
+  message.reason = message.detail.substr(colon + 2);
+  message.detail.resize(colon);
+}
+
 }  // namespace
 
 EngineMessage ClassifyEngineMessage(std::string_view text) {
@@ -37,6 +61,8 @@ EngineMessage ClassifyEngineMessage(std::string_view text) {
       {MB_MESSAGE_PLAYBACK_UNAVAILABLE, Kind::kPlaybackUnavailable},
       {MB_MESSAGE_CAPTURE_LOST, Kind::kCaptureLost},
       {MB_MESSAGE_PLAYBACK_LOST, Kind::kPlaybackLost},
+      {MB_MESSAGE_WRITE_FAILED, Kind::kFileWriteFailed},
+      {MB_MESSAGE_READ_FAILED, Kind::kFileReadFailed},
       {MB_MESSAGE_START_FAILED, Kind::kStartFailed},
   };
   EngineMessage message;
@@ -44,6 +70,10 @@ EngineMessage ClassifyEngineMessage(std::string_view text) {
     if (StartsWith(text, p.prefix)) {
       message.kind = p.kind;
       message.detail = std::string(text.substr(std::string_view(p.prefix).size()));
+      if (p.kind == Kind::kCaptureUnavailable || p.kind == Kind::kPlaybackUnavailable) {
+        SplitDeviceReason(message);
+      }
+      if (IsFileFailure(p.kind)) SplitFileReason(message);
       return message;
     }
   }
@@ -56,6 +86,11 @@ EngineMessage ClassifyEngineMessage(std::string_view text) {
     message.kind = Kind::kCalculationWarning;
   }
   return message;
+}
+
+bool IsFileFailure(EngineMessage::Kind kind) {
+  using Kind = EngineMessage::Kind;
+  return kind == Kind::kFileWriteFailed || kind == Kind::kFileReadFailed;
 }
 
 bool IsDeviceFailure(EngineMessage::Kind kind) {

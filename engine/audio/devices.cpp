@@ -14,13 +14,21 @@ namespace mb {
 
 namespace {
 
-// An error's text is fetched and dropped: the reports name the device, not the code.
-void DropErrorText(int32_t result) { (void)wave::ErrorText(result); }
+// Beside the wave layer's results: the device's buffers could not be allocated.
+constexpr int32_t kNoMemory = -1;
 
 // Sends `message` followed by the device's name.
 void ReportDevice(const char* message, const DeviceBuffers& buffers) {
   char text[96];
   std::snprintf(text, sizeof text, "%s%s", message, buffers.name);
+  MB_ReportMessage(text);
+}
+
+// Sends `message`, the device's name and why it could not be opened, in parentheses.
+void ReportUnavailable(const char* message, const DeviceBuffers& buffers, int32_t result) {
+  const std::string reason = result == kNoMemory ? "not enough memory" : wave::ErrorText(result);
+  char text[160];
+  std::snprintf(text, sizeof text, "%s%s (%s)", message, buffers.name, reason.c_str());
   MB_ReportMessage(text);
 }
 
@@ -63,7 +71,7 @@ int32_t OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t 
   NameDevice(buffers, direction, device);
   buffers.lost = false;
   int32_t result = AllocateBuffers(buffers) ? wave::Open(direction, device, &buffers.handle)
-                                            : wave::kDeviceFailed;
+                                            : kNoMemory;
   for (int32_t i = 0; result == wave::kOk && i < kDeviceBuffers; ++i) {
     result = wave::Prepare(buffers.handle, &buffers.headers[i]);
   }
@@ -81,11 +89,10 @@ int32_t QueueAndStartCapture() {
   return wave::Start(CaptureDevice.handle);
 }
 
-// A failed open leaves nothing behind and says which device could not be used.
+// A failed open leaves nothing behind and says which device could not be used, and why.
 bool OpenFailed(DeviceBuffers& buffers, int32_t result, const char* message) {
-  DropErrorText(result);
   ReleaseBuffers(buffers);
-  ReportDevice(message, buffers);
+  ReportUnavailable(message, buffers, result);
   return false;
 }
 

@@ -1,5 +1,6 @@
 // A stdio file that closes itself, with all-or-nothing reads and writes: a short transfer is
-// a failure, and a write counts only once Close() has flushed it to the file system.
+// a failure, and a write counts only once Close() has flushed it to the file system. The
+// system's reason for the first failure is kept for the report.
 #pragma once
 
 #include <cstdio>
@@ -24,8 +25,15 @@ class FileHandle {
   // Flushes and closes; false if anything written did not reach the file.
   bool Close();
 
+  // The system's text for the first failure (open, transfer or close), or `otherwise` when the
+  // system gave none (a read that met the end of the file).
+  std::string Reason(const char* otherwise = "the system gave no reason") const;
+
  private:
+  void KeepError(int error);
+
   std::FILE* file_;
+  int error_ = 0;
 };
 
 }  // namespace mb

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
+#include "engine/files/file_failure.h"
 #include "engine/files/file_handle.h"
 #include "mimicbox/mb_file_formats.h"
 
@@ -15,6 +16,10 @@ namespace {
 constexpr std::u16string_view kMBSVMagic = MB_SV_FILE_MAGIC;
 constexpr std::u16string_view kMBFVMagic = MB_FV_FILE_MAGIC;
 static_assert(kMBSVMagic.size() == MB_FILE_MAGIC_UNITS && kMBFVMagic.size() == MB_FILE_MAGIC_UNITS);
+
+// The reasons of failures that are the file's, not the system's.
+constexpr char kNotSourceVoice[] = "not a source-voice file, or too long";
+constexpr char kNotFinalVoice[] = "not a final-voice file, or too long";
 
 bool WriteSamples(FileHandle& file, std::u16string_view magic, const int16_t* samples,
                   int32_t n) {
@@ -39,27 +44,34 @@ bool ReadCount(FileHandle& file, int32_t capacity, int32_t& n) {
 bool MB_SV_WriteMBSVFile(const std::string& path) {
   FileHandle file(path, "wb");
   const int32_t noText = 0;
-  return file && WriteSamples(file, kMBSVMagic, SVSamples, SVSampleCount) &&
-         file.Write(&noText, sizeof noText, 1) && file.Close();
+  if (file && WriteSamples(file, kMBSVMagic, SVSamples, SVSampleCount) &&
+      file.Write(&noText, sizeof noText, 1) && file.Close())
+    return true;
+  return MB_WriteFailed(path, file.Reason());
 }
 
 bool MB_FV_WriteMBFVFile(const std::string& path) {
   FileHandle file(path, "wb");
-  return file && WriteSamples(file, kMBFVMagic, FVSamples, FVSampleCount) && file.Close();
+  if (file && WriteSamples(file, kMBFVMagic, FVSamples, FVSampleCount) && file.Close()) return true;
+  return MB_WriteFailed(path, file.Reason());
 }
 
 bool MB_SV_ReadMBSVFile(const std::string& path, char16_t* text) {
   FileHandle file(path, "rb");
+  if (!file) return MB_ReadFailed(path, file.Reason());
   int32_t n = 0;
-  if (!file || !ReadMagic(file, kMBSVMagic) || !ReadCount(file, kSVCapacity, n)) return false;
+  if (!ReadMagic(file, kMBSVMagic) || !ReadCount(file, kSVCapacity, n))
+    return MB_ReadFailed(path, file.Reason(kNotSourceVoice));
   std::vector<int16_t> samples(static_cast<size_t>(n));
   int32_t m = 0;
   if (!file.Read(samples.data(), sizeof(int16_t), samples.size()) ||
       !ReadCount(file, kMBSVTextCapacity, m))
-    return false;
+    return MB_ReadFailed(path, file.Reason(kNotSourceVoice));
   std::vector<char16_t> units(static_cast<size_t>(m));
-  if (!file.Read(units.data(), sizeof(char16_t), units.size()) || (m > 0 && text == nullptr))
-    return false;
+  if (!file.Read(units.data(), sizeof(char16_t), units.size()))
+    return MB_ReadFailed(path, file.Reason(kNotSourceVoice));
+  // A caller without a text buffer cannot take the file's text: its fault, not the file's.
+  if (m > 0 && text == nullptr) return false;
   std::copy(samples.begin(), samples.end(), SVSamples);
   SVSampleCount = n;
   std::copy(units.begin(), units.end(), text);
@@ -69,10 +81,13 @@ bool MB_SV_ReadMBSVFile(const std::string& path, char16_t* text) {
 bool MB_FV_ReadMBFVFile(int16_t* buffer, int32_t& count, int32_t capacity,
                         const std::string& path) {
   FileHandle file(path, "rb");
+  if (!file) return MB_ReadFailed(path, file.Reason());
   int32_t n = 0;
-  if (!file || !ReadMagic(file, kMBFVMagic) || !ReadCount(file, capacity, n)) return false;
+  if (!ReadMagic(file, kMBFVMagic) || !ReadCount(file, capacity, n))
+    return MB_ReadFailed(path, file.Reason(kNotFinalVoice));
   std::vector<int16_t> samples(static_cast<size_t>(n));
-  if (!file.Read(samples.data(), sizeof(int16_t), samples.size())) return false;
+  if (!file.Read(samples.data(), sizeof(int16_t), samples.size()))
+    return MB_ReadFailed(path, file.Reason(kNotFinalVoice));
   std::copy(samples.begin(), samples.end(), buffer);
   count = n;
   return true;

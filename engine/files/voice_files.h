@@ -1,6 +1,7 @@
 // The engine's own sample files: source-voice files ("MBSV02", samples and an optional text)
 // and final-voice files ("MBFV02"). Format: docs/formats/voice-files.md.
-// Readers check every count against the destination before storing anything.
+// Readers check every count against the destination before storing anything. A failure is
+// reported with its reason (file_failure.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "engine/files/wav_file.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/capacities.h"
+#include "engine/files/file_failure.h"
 #include "engine/files/file_handle.h"
 
 namespace mb {
@@ -19,6 +19,10 @@ namespace {
 constexpr int32_t kHeaderBytes = 44;
 constexpr uint32_t kByteRate = 2 * kSampleRate;  // mono, two bytes a sample
 constexpr int32_t kScrambleBlock = kSampleRate;  // one second
+
+// The reasons of failures that are the file's, not the system's.
+constexpr char kNotOurShape[] = "not a 16-bit mono 44100 Hz WAV file";
+constexpr char kNoSound[] = "it holds no sound";
 
 // The scrambling generator (a rand()-style LCG). These three values are part of the file
 // format of scrambled files: changing one makes earlier files unreadable.
@@ -102,31 +106,34 @@ void MB_ScrambleBlocks(int16_t* samples, int32_t count, bool forward) {
 bool MB_WriteWAV(int16_t* samples, int32_t count, const std::string& path) {
   if (count < 0) return false;
   FileHandle file(path, "wb");
-  if (!file) return false;
+  if (!file) return MB_WriteFailed(path, file.Reason());
   const WavHeader header = MakeHeader(count);
-  if (!file.Write(&header, sizeof header, 1)) return false;
-  // An empty voice leaves a header-only file and counts as a failure.
+  if (!file.Write(&header, sizeof header, 1)) return MB_WriteFailed(path, file.Reason());
+  // An empty voice leaves a header-only file and counts as a failure; the caller knows why.
   if (count == 0) return false;
   const bool scrambled = MB_IsScrambledName(path);
   if (scrambled) MB_ScrambleBlocks(samples, count, true);
   const bool written = file.Write(samples, sizeof(int16_t), static_cast<size_t>(count));
   if (scrambled) MB_ScrambleBlocks(samples, count, false);
-  return written && file.Close();
+  if (!written || !file.Close()) return MB_WriteFailed(path, file.Reason());
+  return true;
 }
 
 bool MB_ReadWAV(int16_t* buffer, int32_t& count, const std::string& path, int32_t limit) {
   FileHandle file(path, "rb");
-  if (!file) return false;
+  if (!file) return MB_ReadFailed(path, file.Reason());
   WavHeader header;
-  if (!file.Read(&header, sizeof header, 1) || !IsAcceptedHeader(header)) return false;
+  if (!file.Read(&header, sizeof header, 1)) return MB_ReadFailed(path, file.Reason(kNotOurShape));
+  if (!IsAcceptedHeader(header)) return MB_ReadFailed(path, kNotOurShape);
   const uint32_t n = header.dataSize / 2;
-  const int32_t wanted = n > static_cast<uint32_t>(std::max(limit, 0)) ? std::max(limit, 0)
-                                                                        : static_cast<int32_t>(n);
-  if (wanted == 0) return false;
+  if (n == 0) return MB_ReadFailed(path, kNoSound);
+  // A caller with no room asked for nothing: no fault of the file's.
+  if (limit <= 0) return false;
+  const int32_t wanted = n > static_cast<uint32_t>(limit) ? limit : static_cast<int32_t>(n);
   // A file shorter than its header claims gives what it holds: the count never covers
   // samples that were not read.
   const size_t got = file.ReadSome(buffer, sizeof(int16_t), static_cast<size_t>(wanted));
-  if (got == 0) return false;
+  if (got == 0) return MB_ReadFailed(path, file.Reason(kNoSound));
   count = static_cast<int32_t>(got);
   if (MB_IsScrambledName(path)) MB_ScrambleBlocks(buffer, count, false);
   return true;

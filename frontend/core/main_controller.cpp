@@ -159,11 +159,13 @@ void MainController::button1_Click() {
   Start(RealTimeStartProc, StartingRealTime);
 }
 
-void MainController::Save(bool (mb::client::Engine::*write)(const std::string&)) {
+void MainController::Save(bool (mb::client::Engine::*write)(const std::string&, std::string&)) {
   const std::optional<std::string> path = dialogs_.AskSavePath();
   if (!path) return;
-  const SaveOutcome outcome =
-      SaveSound(*path, [&](const std::string& file) { return (engine_.*write)(file); }, RecoveryPath(*path));
+  const SoundWriter writer = [&](const std::string& file, std::string& reason) {
+    return (engine_.*write)(file, reason);
+  };
+  const SaveOutcome outcome = SaveSound(*path, writer, RecoveryPath(*path));
   if (outcome.written) {
     dialogs_.ShowMessage({"File has been written.", "Saving successful", BoxIcon::Information});
     return;

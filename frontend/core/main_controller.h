@@ -78,7 +78,7 @@ class MainController {
   bool HasDatabase(const std::string& operation);
   void Start(void (*procedure)(const WorkerContext&), int32_t mode);
   // The save dialog, the write through SaveSound and the box that says how it went.
-  void Save(bool (mb::client::Engine::*write)(const std::string&));
+  void Save(bool (mb::client::Engine::*write)(const std::string&, std::string&));
   std::string RecoveryPath(const std::string& path) const;
   ChoiceList& List(ListId list);
   void UpdateDeviceIndex(ListId list);

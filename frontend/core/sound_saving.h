@@ -16,8 +16,9 @@ struct SaveOutcome {
   std::string recoveredTo;  // the recovery file that holds the sound instead, or empty
 };
 
-// The engine's export writing the sound as a WAV file at a path; true on success.
-using SoundWriter = std::function<bool(const std::string& path)>;
+// The engine's export writing the sound as a WAV file at a path; true on success, otherwise
+// `reason` holds the engine's reason, or nothing when it gave none.
+using SoundWriter = std::function<bool(const std::string& path, std::string& reason)>;
 
 SaveOutcome SaveSound(const std::string& path, const SoundWriter& write, const std::string& recoveryPath);
 

@@ -254,10 +254,10 @@ TEST_F(AudioLoops, ADeviceThatWillNotStartEndsTheOperationAndIsReported) {
     const char* report;
   };
   const Case cases[] = {
-      {"record source", mb_sub_030, "Capture device unavailable: Virtual capture 0"},
-      {"record target", mb_sub_015, "Capture device unavailable: Virtual capture 0"},
-      {"play final", mb_sub_013, "Playback device unavailable: Virtual playback 0"},
-      {"play source", mb_sub_037, "Playback device unavailable: Virtual playback 0"},
+      {"record source", mb_sub_030, "Capture device unavailable: Virtual capture 0 (the device failed or vanished)"},
+      {"record target", mb_sub_015, "Capture device unavailable: Virtual capture 0 (the device failed or vanished)"},
+      {"play final", mb_sub_013, "Playback device unavailable: Virtual playback 0 (the device failed or vanished)"},
+      {"play source", mb_sub_037, "Playback device unavailable: Virtual playback 0 (the device failed or vanished)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,9 +33,9 @@ TEST_F(NoDevice, RecordingYieldsNothingAndPlayingReturns) {
   EXPECT_TRUE(Reports::Get().ProgressOf("MB_FV_Play").empty());
   // Each operation says which device it could not use, and nothing else.
   EXPECT_EQ(Reports::Get().Messages(),
-            (std::vector<std::string>{"Capture device unavailable: device 0",
-                                      "Capture device unavailable: device 0",
-                                      "Playback device unavailable: device 0"}));
+            (std::vector<std::string>{"Capture device unavailable: device 0 (no such device)",
+                                      "Capture device unavailable: device 0 (no such device)",
+                                      "Playback device unavailable: device 0 (no such device)"}));
 }
 
 TEST_F(NoDevice, ThePipelineEndsAsItStartsAndSaysWhichDevice) {
@@ -45,7 +45,7 @@ TEST_F(NoDevice, ThePipelineEndsAsItStartsAndSaysWhichDevice) {
   EXPECT_EQ(mb_sub_080(), 0);
   EXPECT_TRUE(Reports::Get().ProgressOf("MB_FV_Play").empty());
   EXPECT_EQ(Reports::Get().DeviceReports(),
-            std::vector<std::string>{"Playback device unavailable: device 0"});
+            std::vector<std::string>{"Playback device unavailable: device 0 (no such device)"});
 }
 
 }  // namespace

@@ -233,10 +233,10 @@ TEST_F(RealTime, ARunWithoutAUsableDeviceEndsAtItsStartAndSaysWhich) {
     const char* report;
   };
   const Case cases[] = {
-      {"no devices", 0, 0, false, "Playback device unavailable: device 0"},
-      {"no capture device", 0, 1, false, "Capture device unavailable: device 0"},
-      {"no playback device", 1, 0, false, "Playback device unavailable: device 0"},
-      {"streams that will not start", 1, 1, true, "Playback device unavailable: Virtual playback 0"},
+      {"no devices", 0, 0, false, "Playback device unavailable: device 0 (no such device)"},
+      {"no capture device", 0, 1, false, "Capture device unavailable: device 0 (no such device)"},
+      {"no playback device", 1, 0, false, "Playback device unavailable: device 0 (no such device)"},
+      {"streams that will not start", 1, 1, true, "Playback device unavailable: Virtual playback 0 (the device failed or vanished)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

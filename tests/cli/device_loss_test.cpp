@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "cli/command.h"
 #include "platform/wave/virtual_backend.h"
@@ -79,6 +80,34 @@ TEST(DeviceLoss, RealTimeEndsSaysWhichDeviceSavesWhatWasPlayedAndFails) {
   EXPECT_NE(err.find("device 'Virtual "), std::string::npos) << err;
   EXPECT_NE(err.find("went away; what was played is in " + out), std::string::npos) << err;
   EXPECT_GT(test::ReadBytes(out).size(), 1000u);
+}
+
+// A device that opens but will not start: the command names it, says why, and fails.
+TEST(DeviceLoss, ADeviceThatCannotBeUsedIsNamedWithTheReason) {
+  test::TempDir dir;
+  ASSERT_TRUE(wave::WriteWavFile(dir.File("in.wav"), std::vector<int16_t>(44100, 1000)));
+  struct Case {
+    int (*command)(const cli::Arguments&);
+    cli::Arguments args;
+    std::string said;
+  } const cases[] = {
+      {cli::RunRecord, {dir.File("r.wav"), "--seconds", "2"},
+       "mimicbox record: the capture device 'Virtual capture 0' could not be used (the device failed or vanished); "
+       "nothing was recorded\n"},
+      {cli::RunPlay, {dir.File("in.wav")},
+       "mimicbox play: the playback device 'Virtual playback 0' could not be used (the device failed or vanished)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    audio::Config config;
+    config.pace = audio::Pace::Immediate;
+    config.refuseStart = true;
+    audio::Use(config);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.command(c.args), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.ends_with(c.said)) << err;
+  }
 }
 
 }  // namespace

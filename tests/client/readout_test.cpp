@@ -21,25 +21,32 @@ TEST(EngineMessages, AreToldApartByTheirTexts) {
     Kind kind;
     int level;
     const char* detail;
+    const char* reason;
   } cases[] = {
-      {"Volume: 85", Kind::kVolume, 85, ""},
-      {"Volume: x", Kind::kVolume, 0, ""},
+      {"Volume: 85", Kind::kVolume, 85, "", ""},
+      {"Volume: x", Kind::kVolume, 0, "", ""},
       // The window's rule, shared by the tool: the prefix anywhere, the number from the ninth
       // character, whole or not at all.
-      {"Volume:  +12 ", Kind::kVolume, 12, ""},
-      {"Volume: 90 Volume", Kind::kVolume, 0, ""},
-      {"Volume: 12abc", Kind::kVolume, 0, ""},
-      {"Recorded Volume: 85", Kind::kVolume, 0, ""},
-      {"volume: 80", Kind::kOther, 0, ""},
-      {"Capture device lost: USB Mic", Kind::kCaptureLost, 0, "USB Mic"},
-      {"Playback device lost: Speakers", Kind::kPlaybackLost, 0, "Speakers"},
-      {"Capture device unavailable: pulse", Kind::kCaptureUnavailable, 0, "pulse"},
-      {"Playback device unavailable: ", Kind::kPlaybackUnavailable, 0, ""},
-      {"Could not start: out of memory", Kind::kStartFailed, 0, "out of memory"},
-      {"ambiguity (maybe error value overflow) !", Kind::kCalculationWarning, 0, ""},
-      {"no spectrum found !", Kind::kCalculationWarning, 0, ""},
-      {"no spectrum found", Kind::kOther, 0, ""},
-      {"", Kind::kOther, 0, ""},
+      {"Volume:  +12 ", Kind::kVolume, 12, "", ""},
+      {"Volume: 90 Volume", Kind::kVolume, 0, "", ""},
+      {"Volume: 12abc", Kind::kVolume, 0, "", ""},
+      {"Recorded Volume: 85", Kind::kVolume, 0, "", ""},
+      {"volume: 80", Kind::kOther, 0, "", ""},
+      {"Capture device lost: USB Mic", Kind::kCaptureLost, 0, "USB Mic", ""},
+      {"Playback device lost: Speakers", Kind::kPlaybackLost, 0, "Speakers", ""},
+      {"Capture device lost: Mic (USB)", Kind::kCaptureLost, 0, "Mic (USB)", ""},
+      {"Capture device unavailable: pulse", Kind::kCaptureUnavailable, 0, "pulse", ""},
+      {"Playback device unavailable: ", Kind::kPlaybackUnavailable, 0, "", ""},
+      {"Could not start: out of memory", Kind::kStartFailed, 0, "out of memory", ""},
+      {"Could not write /tmp/a: b.wav: No space left on device", Kind::kFileWriteFailed, 0, "/tmp/a: b.wav",
+       "No space left on device"},
+      {"Could not read x.wav: not a 16-bit mono 44100 Hz WAV file", Kind::kFileReadFailed, 0, "x.wav",
+       "not a 16-bit mono 44100 Hz WAV file"},
+      {"Could not write x.wav", Kind::kFileWriteFailed, 0, "x.wav", ""},
+      {"ambiguity (maybe error value overflow) !", Kind::kCalculationWarning, 0, "", ""},
+      {"no spectrum found !", Kind::kCalculationWarning, 0, "", ""},
+      {"no spectrum found", Kind::kOther, 0, "", ""},
+      {"", Kind::kOther, 0, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -47,9 +54,46 @@ TEST(EngineMessages, AreToldApartByTheirTexts) {
     EXPECT_EQ(m.kind, c.kind);
     EXPECT_EQ(m.level, c.level);
     EXPECT_EQ(m.detail, c.detail);
+    EXPECT_EQ(m.reason, c.reason);
   }
   EXPECT_TRUE(IsDeviceFailure(Kind::kCaptureLost));
   EXPECT_FALSE(IsDeviceFailure(Kind::kStartFailed));
+  EXPECT_FALSE(IsDeviceFailure(Kind::kFileWriteFailed));
+  EXPECT_TRUE(IsFileFailure(Kind::kFileReadFailed));
+  EXPECT_FALSE(EndsOperation(Kind::kFileWriteFailed)) << "the export's result says the file failed";
+}
+
+// A device that could not be opened: the name, then the reason in the parentheses that close
+// the text; the name may hold parentheses of its own.
+TEST(EngineMessages, SplitAnUnusableDeviceIntoItsNameAndReason) {
+  struct Case {
+    const char* text;
+    Kind kind;
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"Capture device unavailable: USB Mic (no such device)", Kind::kCaptureUnavailable, "USB Mic", "no such device"},
+      {"Playback device unavailable: device 3 (not enough memory)", Kind::kPlaybackUnavailable, "device 3",
+       "not enough memory"},
+      {"Capture device unavailable: Mic (USB) (the device failed or vanished)", Kind::kCaptureUnavailable, "Mic (USB)",
+       "the device failed or vanished"},
+      {"Playback device unavailable: HDA (Intel (R)) Out (no such device)", Kind::kPlaybackUnavailable,
+       "HDA (Intel (R)) Out", "no such device"},
+      {"Capture device unavailable: Mic (a (b) c)", Kind::kCaptureUnavailable, "Mic", "a (b) c"},
+      // Nothing that could be the reason: the whole text names the device.
+      {"Capture device unavailable: Mic (USB", Kind::kCaptureUnavailable, "Mic (USB", ""},
+      {"Capture device unavailable: Mic USB)", Kind::kCaptureUnavailable, "Mic USB)", ""},
+      {"Capture device unavailable: (alone)", Kind::kCaptureUnavailable, "(alone)", ""},
+      {"Capture device unavailable: Mic(USB)", Kind::kCaptureUnavailable, "Mic(USB)", ""},
+      {"Capture device unavailable: )", Kind::kCaptureUnavailable, ")", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const EngineMessage m = ClassifyEngineMessage(c.text);
+    EXPECT_EQ(m.kind, c.kind);
+    EXPECT_EQ(m.detail, c.name);
+    EXPECT_EQ(m.reason, c.reason);
+  }
 }
 
 // Playback sample n is the translation of capture sample n.

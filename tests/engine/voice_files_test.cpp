@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_state.h"
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/support/engine_reset.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/test_support.h"
 
 namespace mb {
@@ -143,6 +146,40 @@ TEST_F(VoiceFiles, WriteFailuresReportFalse) {
   EXPECT_FALSE(mb_sub_036(u"/dev/full", nullptr));
   EXPECT_FALSE(mb_sub_056(u"/dev/full"));
   EXPECT_FALSE(mb_sub_056(test::U16(dir_.path().string()).c_str()));
+}
+
+TEST_F(VoiceFiles, FailuresAreReportedWithTheFileAndTheReason) {
+  test::MessageRecorder recorder;
+  SVSampleCount = 10;
+  FVSampleCount = 10;
+  test::WriteBytes(dir_.File("bad.mbsv"), VoiceFile("MBSVx2", 2, 2, 0));
+  test::WriteBytes(dir_.File("short.mbfv"), VoiceFile("MBFV02", 10, 9));
+  test::WriteBytes(dir_.File("text.mbsv"), VoiceFile("MBSV02", 2, 2, 3, 3));
+  const std::string folder = dir_.path().string();
+  char16_t text[1024] = {};
+  struct Case {
+    const char* what;
+    std::function<bool()> call;
+    std::string said;  // empty: nothing
+  } const cases[] = {
+      {"source to a full device", [] { return mb_sub_036(u"/dev/full", nullptr); },
+       "Could not write /dev/full: No space left on device"},
+      {"final into a folder", [&] { return mb_sub_056(test::U16(folder).c_str()); },
+       "Could not write " + folder + ": Is a directory"},
+      {"missing source", [&] { return mb_sub_006(Path("missing").c_str(), text); },
+       "Could not read " + dir_.File("missing") + ": No such file or directory"},
+      {"not a source file", [&] { return mb_sub_006(Path("bad.mbsv").c_str(), text); },
+       "Could not read " + dir_.File("bad.mbsv") + ": not a source-voice file, or too long"},
+      {"short final file", [&] { return mb_sub_055(Path("short.mbfv").c_str()); },
+       "Could not read " + dir_.File("short.mbfv") + ": not a final-voice file, or too long"},
+      {"a text without a buffer", [&] { return mb_sub_006(Path("text.mbsv").c_str(), nullptr); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.call());
+    EXPECT_EQ(test::MessageRecorder::Take(),
+              c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/signals.h"
 #include "tests/support/test_support.h"
 
@@ -214,6 +215,72 @@ TEST(WavFile, WriteFailuresReportFalse) {
   std::vector<int16_t> s = Ramp(44100);
   EXPECT_FALSE(MB_WriteWAV(s.data(), 44100, "/dev/full/x.encrypted"));
   EXPECT_EQ(s, Ramp(44100));
+}
+
+// Each failure tells the file and why, once; a failure that is the caller's tells nothing.
+TEST(WavFile, FailuresAreReportedWithTheFileAndTheReason) {
+  TempDir dir;
+  test::MessageRecorder recorder;
+  const std::string tooLong = dir.File(std::string(300, 'x'));
+  std::vector<int16_t> v = Ramp(1000);
+  struct Write {
+    std::string path;
+    int32_t count;
+    const char* reason;  // nullptr: no message
+  } const writes[] = {
+      {"/dev/full", 1000, "No space left on device"},
+      {dir.path().string(), 1000, "Is a directory"},
+      {dir.File("no/such/folder.wav"), 1000, "No such file or directory"},
+      {tooLong, 1000, "File name too long"},
+      {dir.File("empty.wav"), 0, nullptr},
+      {dir.File("negative.wav"), -1, nullptr},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.path);
+    EXPECT_FALSE(MB_WriteWAV(v.data(), w.count, w.path));
+    const std::vector<std::string> said = test::MessageRecorder::Take();
+    EXPECT_EQ(said, w.reason ? std::vector<std::string>{"Could not write " + w.path + ": " + w.reason}
+                             : std::vector<std::string>{});
+  }
+
+  test::WriteBytes(dir.File("short-header.wav"), HeaderWith(0, {'R'}, 10));
+  std::vector<uint8_t> bytes = test::ReadBytes(dir.File("short-header.wav"));
+  bytes.resize(20);
+  test::WriteBytes(dir.File("short-header.wav"), bytes);
+  test::WriteBytes(dir.File("stereo.wav"), HeaderWith(22, Le16(2), 10));
+  test::WriteBytes(dir.File("one-byte.wav"), HeaderWith(40, Le32(1), 10));
+  bytes = HeaderWith(40, Le32(100), 10);
+  bytes.resize(44);
+  test::WriteBytes(dir.File("header-only.wav"), bytes);
+  test::WriteBytes(dir.File("good.wav"), HeaderWith(0, {'R'}, 10));
+  constexpr char kNotWav[] = "not a 16-bit mono 44100 Hz WAV file";
+  struct Read {
+    std::string path;
+    int32_t limit;
+    const char* reason;
+  } const reads[] = {
+      {dir.File("missing.wav"), 64, "No such file or directory"},
+      {dir.path().string(), 64, "Is a directory"},
+      {tooLong, 64, "File name too long"},
+      {dir.File("short-header.wav"), 64, kNotWav},
+      {dir.File("stereo.wav"), 64, kNotWav},
+      {dir.File("one-byte.wav"), 64, "it holds no sound"},
+      {dir.File("header-only.wav"), 64, "it holds no sound"},
+      {dir.File("good.wav"), 0, nullptr},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.path);
+    std::vector<int16_t> buffer(64);
+    int32_t count = 0;
+    EXPECT_FALSE(MB_ReadWAV(buffer.data(), count, r.path, r.limit));
+    const std::vector<std::string> said = test::MessageRecorder::Take();
+    EXPECT_EQ(said, r.reason ? std::vector<std::string>{"Could not read " + r.path + ": " + r.reason}
+                             : std::vector<std::string>{});
+  }
+  std::vector<int16_t> buffer(64);
+  int32_t count = 0;
+  ASSERT_TRUE(MB_ReadWAV(buffer.data(), count, dir.File("good.wav"), 64));
+  EXPECT_TRUE(test::MessageRecorder::Take().empty()) << "success says nothing";
 }
 
 TEST(WavFile, ExportsUseTheirBuffersAndLimits) {

@@ -91,7 +91,8 @@ TEST(MessageCallback, ShowsTheVolumeInItsColour) {
 
 TEST(MessageCallback, IgnoresEverythingButVolumeMessages) {
   ControllerState state;
-  for (const char* text : {"no spectrum found !", "volume: 80", "Volume:80", ""}) {
+  // A file that failed is told by the save's own box.
+  for (const char* text : {"no spectrum found !", "volume: 80", "Volume:80", "", "Could not write a.wav: Is a directory"}) {
     OnEngineMessage(state, text);
     EXPECT_FALSE(Shown(state).has_value()) << text;
   }
@@ -100,7 +101,8 @@ TEST(MessageCallback, IgnoresEverythingButVolumeMessages) {
 // The operation has ended; the notice keeps the reason, naming the device, past the idle tick.
 TEST(MessageCallback, DeviceFailuresAndFailedStartsBecomeTheNotice) {
   const char* const messages[] = {
-      "Capture device unavailable: USB Headset", "Playback device unavailable: HDMI 2",
+      "Capture device unavailable: USB Headset (no such device)",
+      "Playback device unavailable: HDMI 2 (the device failed or vanished)",
       "Capture device lost: USB Headset",        "Playback device lost: Speakers",
       "Could not start: Resource temporarily unavailable",
   };

@@ -29,6 +29,7 @@ class FakeEngine final : public mb::client::Engine {
   std::atomic<bool> targetReadable{true};
   std::atomic<bool> buildSucceeds{true};
   std::atomic<bool> writesSucceed{true};
+  std::string writeFailure;  // the reason a failed save gives; set before the save, not during
   std::atomic<int32_t> storeLength{0};
   // When set, recording and playing run until their stop request, as the real ones do.
   std::atomic<bool> blockUntilStopped{false};
@@ -123,8 +124,12 @@ class FakeEngine final : public mb::client::Engine {
     storeLength = 44100;
   }
   int32_t RealTimeStoreLength() override { return storeLength; }
-  bool SaveResult(const std::string& path) override { return Log("075 " + path), Write(path); }
-  bool SaveRealTimeStore(const std::string& path) override { return Log("077 " + path), Write(path); }
+  bool SaveResult(const std::string& path, std::string& reason) override {
+    return Log("075 " + path), Write(path, reason);
+  }
+  bool SaveRealTimeStore(const std::string& path, std::string& reason) override {
+    return Log("077 " + path), Write(path, reason);
+  }
 
  private:
   void Log(std::string call) {
@@ -140,10 +145,11 @@ class FakeEngine final : public mb::client::Engine {
     EXPECT_TRUE(mb::test::WaitFor([&] { return !blockUntilStopped || stop; }, kHoldLimit,
                                   std::string("the stop request of ") + call));
   }
-  // A failed write leaves what the engine's does when it has no sound: the 44-byte header.
-  bool Write(const std::string& path) {
+  // A failed write leaves what the engine's does when it has no sound: the 44-byte header, and
+  // gives `writeFailure` as its reason.
+  bool Write(const std::string& path, std::string& reason) {
     std::ofstream out(path, std::ios::binary);
-    if (!writesSucceed) return out << std::string(44, 'h'), false;
+    if (!writesSucceed) return reason = writeFailure, out << std::string(44, 'h'), false;
     out << "RIFF fake wave with samples";
     return static_cast<bool>(out);
   }

@@ -256,18 +256,22 @@ TEST_F(MainControllerTest, FailedSavesLeaveNothingBehindAndSayWhy) {
   struct Case {
     fs::path path;
     bool engineWrites;
+    std::string engineReason;
     std::string failure;
     bool recovered;
   } const cases[] = {
-      {folder / "missing/out.wav", true, "could not create '" + (folder / "missing/out.wav").string() + "': No such file or directory", false},
-      {"/dev/null", true, "could not replace '/dev/null': it is not a regular file", false},
-      {folder / "empty.wav", false, "could not write '" + (folder / "empty.wav").string() + "': there is no sound to save", false},
-      {folder / "good.wav", false, "could not write '" + (folder / "good.wav").string() + "': there is no sound to save", false},
-      {folder / "folder.wav", true, "could not replace '" + (folder / "folder.wav").string() + "': Is a directory", true},
+      {folder / "missing/out.wav", true, "", "could not create '" + (folder / "missing/out.wav").string() + "': No such file or directory", false},
+      {"/dev/null", true, "", "could not replace '/dev/null': it is not a regular file", false},
+      {folder / "empty.wav", false, "", "could not write '" + (folder / "empty.wav").string() + "': there is no sound to save", false},
+      {folder / "good.wav", false, "", "could not write '" + (folder / "good.wav").string() + "': there is no sound to save", false},
+      // The engine's reason, not the header it left behind, says why.
+      {folder / "full.wav", false, "No space left on device", "could not write '" + (folder / "full.wav").string() + "': No space left on device", false},
+      {folder / "folder.wav", true, "", "could not replace '" + (folder / "folder.wav").string() + "': Is a directory", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
     engine.writesSucceed = c.engineWrites;
+    engine.writeFailure = c.engineReason;
     dialogs.Clear();
     dialogs.savePaths = {c.path.string()};
     controller.button9_Click();
@@ -285,6 +289,7 @@ TEST_F(MainControllerTest, FailedSavesLeaveNothingBehindAndSayWhy) {
     }
   }
   EXPECT_FALSE(fs::exists(folder / "empty.wav"));
+  EXPECT_FALSE(fs::exists(folder / "full.wav"));
   EXPECT_EQ(FrontendFiles::Lines((folder / "good.wav").string()), std::vector<std::string>{"earlier take"});
   for (const auto& entry : fs::directory_iterator(folder)) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".mimicbox-")) << entry.path();

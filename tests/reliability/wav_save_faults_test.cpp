@@ -1,6 +1,7 @@
 // WAV saves that cannot succeed — a full device, a folder in the file's place, a missing
-// folder, a file in the folder's place — report false through every save export, and a
-// scrambled caller buffer comes back in its order. Small saves fail only when the buffered
+// folder, a file in the folder's place — report false through every save export, each with a
+// message that names the file and the system's reason, and a scrambled caller buffer comes
+// back in its order. Small saves fail only when the buffered
 // data is flushed, large ones on the write itself; both are covered.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "engine/core/engine_state.h"
 #include "mimicbox/mb_engine.h"
 #include "tests/support/engine_reset.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/signals.h"
 #include "tests/support/test_support.h"
 
@@ -24,6 +26,7 @@ namespace {
 struct Destination {
   const char* what;
   std::function<std::string(const test::TempDir& dir, const std::string& name)> path;
+  const char* reason;  // the system's
 };
 
 const Destination kUnwritable[] = {
@@ -31,18 +34,22 @@ const Destination kUnwritable[] = {
      [](const test::TempDir& dir, const std::string& name) {
        std::filesystem::create_symlink("/dev/full", dir.File(name));
        return dir.File(name);
-     }},
+     },
+     "No space left on device"},
     {"folder in the file's place",
      [](const test::TempDir& dir, const std::string& name) {
        std::filesystem::create_directory(dir.File(name));
        return dir.File(name);
-     }},
-    {"missing folder", [](const test::TempDir& dir, const std::string& name) { return dir.File("missing/" + name); }},
+     },
+     "Is a directory"},
+    {"missing folder", [](const test::TempDir& dir, const std::string& name) { return dir.File("missing/" + name); },
+     "No such file or directory"},
     {"file in the folder's place",
      [](const test::TempDir& dir, const std::string& name) {
        test::WriteBytes(dir.File("plain"), {1, 2, 3});
        return dir.File("plain/" + name);
-     }},
+     },
+     "Not a directory"},
 };
 
 class WavSaveFaults : public testing::TestWithParam<int32_t> {
@@ -51,24 +58,29 @@ class WavSaveFaults : public testing::TestWithParam<int32_t> {
   void TearDown() override { test::ResetEngineState(); }
 };
 
-TEST_P(WavSaveFaults, EveryExportReportsFalse) {
+TEST_P(WavSaveFaults, EveryExportReportsFalseAndWhy) {
+  test::MessageRecorder recorder;
   const std::vector<int16_t> samples = test::SpeechLikeSamples(GetParam(), 1);
   for (const Destination& destination : kUnwritable) {
     SCOPED_TRACE(destination.what);
     test::TempDir dir;
     const std::string target = destination.path(dir, "out.wav");
     const std::u16string path = test::U16(target);
+    const std::vector<std::string> said{"Could not write " + target + ": " + destination.reason};
 
     std::copy(samples.begin(), samples.end(), FVSamples);
     FVSampleCount = GetParam();
     EXPECT_FALSE(mb_sub_075(path.c_str()));
+    EXPECT_EQ(test::MessageRecorder::Take(), said);
 
     std::copy(samples.begin(), samples.end(), RealTimeReplay);
     RealTimeReplayLength = GetParam();
     EXPECT_FALSE(mb_sub_077(path.c_str()));
+    EXPECT_EQ(test::MessageRecorder::Take(), said);
 
     std::vector<int16_t> caller = samples;
     EXPECT_FALSE(mb_sub_090(caller.data(), GetParam(), path.c_str()));
+    EXPECT_EQ(test::MessageRecorder::Take(), said);
     EXPECT_FALSE(std::filesystem::is_regular_file(target)) << "nothing was made in the way";
   }
 }

@@ -37,11 +37,22 @@
 #define MB_MESSAGE_NO_SPECTRUM "no spectrum found !"
 
 /* A sound device could not be opened or started, or went away while in use (unplugged, sound
- * server gone); the operation that used it has ended. The text goes on with the device's name. */
+ * server gone); the operation that used it has ended. The text goes on with the device's name;
+ * a device that could not be opened adds the reason in parentheses at the end:
+ * "Capture device unavailable: NAME (REASON)". The name may itself hold parentheses, so the
+ * reason begins at the parenthesis that matches the final ")". */
 #define MB_MESSAGE_CAPTURE_UNAVAILABLE "Capture device unavailable: "
 #define MB_MESSAGE_PLAYBACK_UNAVAILABLE "Playback device unavailable: "
 #define MB_MESSAGE_CAPTURE_LOST "Capture device lost: "
 #define MB_MESSAGE_PLAYBACK_LOST "Playback device lost: "
+/* A sound file could not be written or read: WAV (mb_sub_075, 077, 090, 091, 093, and the
+ * mix-in file of mb_sub_081), source-voice and final-voice files (006, 036, 055, 056); the
+ * export returns false. The text goes on with the file's path, ": " and the reason, which never
+ * holds ": " (the system's text, such as "No space left on device", or the file's fault, such
+ * as "not a 16-bit mono 44100 Hz WAV file"): "Could not write PATH: REASON". Writing an empty
+ * voice as WAV fails without a message. The database files report nothing. */
+#define MB_MESSAGE_WRITE_FAILED "Could not write "
+#define MB_MESSAGE_READ_FAILED "Could not read "
 /* An operation could not start its threads or reserve its memory and did nothing; the text
  * goes on with the system's reason. The same call works again once the system allows it. */
 #define MB_MESSAGE_START_FAILED "Could not start: "
