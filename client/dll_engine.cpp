@@ -54,13 +54,28 @@ int32_t DllEngine::RealTimeStoreLength() { return mb_sub_080(); }
 bool DllEngine::SaveResult(const std::string& path) { return WithEnginePath(path, mb_sub_075); }
 bool DllEngine::SaveRealTimeStore(const std::string& path) { return WithEnginePath(path, mb_sub_077); }
 
+namespace {
+
+mb::wave::Direction WaveDirection(bool capture) {
+  return capture ? mb::wave::Direction::Capture : mb::wave::Direction::Playback;
+}
+
+}  // namespace
+
 std::vector<std::string> WaveDeviceNames(bool capture) {
-  const auto direction = capture ? mb::wave::Direction::Capture : mb::wave::Direction::Playback;
+  const auto direction = WaveDirection(capture);
+  mb::wave::RefreshDevices();
   std::vector<std::string> names;
   for (int32_t device = 0; device < mb::wave::DeviceCount(direction); ++device) {
     names.push_back(mb::wave::DeviceName(direction, device));
   }
   return names;
 }
+
+std::string WaveDefaultDeviceName(bool capture) {
+  return mb::wave::DefaultDeviceName(WaveDirection(capture));
+}
+
+uint64_t WaveDeviceGeneration() { return mb::wave::DeviceListGeneration(); }
 
 }  // namespace mb::client
