@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "client/database_info.h"
-#include "frontend/core/device_names.h"
 #include "frontend/core/dropped_file.h"
 #include "frontend/core/engine_callbacks.h"
 #include "frontend/core/file_path.h"
@@ -36,23 +35,40 @@ MainController::~MainController() { UnregisterCallbackState(&state_); }
 void MainController::StartUp(const DeviceLister& devices) {
   RegisterCallbackState(&state_);
   engine_.Initialise(MessageCallBackSub, ProgressCallBackSub);
-  FillDeviceComboBoxes(devices);
+  devices_ = DeviceLists(devices);
+  devices_.Read();
+  FillDeviceComboBoxes();
   view_.lists.comboBox1.selected = kRealTimeStartEntry;
   view_.lists.comboBox2.selected = kHighQualityStartEntry;
   if (const std::string repaired = equaliser_.StartUp(); !repaired.empty()) state_.SetNotice(repaired);
-  GUISettings_Load(view_.lists, location_);
+  StoredDevices stored;
+  GUISettings_Load(view_.lists, location_, &stored);
+  if (stored.input) devices_.Choice(true).Restore(*stored.input);
+  if (stored.output) devices_.Choice(false).Restore(*stored.output);
+  FillDeviceComboBoxes();
+  if (const StatusLine devices = DevicesNotice(devices_); !devices.text.empty()) {
+    const std::string before = state_.Notice().text;
+    state_.SetNotice(before.empty() ? devices.text : before + " " + devices.text, devices.colour);
+  }
+}
+
+// Device 0 is selected until a choice is made; a saved choice by name (device_lists.h).
+void MainController::FillDeviceComboBoxes() {
+  view_.lists.comboBox3 = devices_.Choice(true).Shown();
+  view_.lists.comboBox4 = devices_.Choice(false).Shown();
   UpdateDeviceIndex(ListId::comboBox3);
   UpdateDeviceIndex(ListId::comboBox4);
 }
 
-void MainController::FillDeviceComboBoxes(const DeviceLister& devices) {
-  for (const ListId id : {ListId::comboBox3, ListId::comboBox4}) {
-    const std::vector<std::string> names = devices(id == ListId::comboBox3);
-    ChoiceList& list = List(id);
-    list.entries = DeviceListEntries(static_cast<int32_t>(names.size()), [&](int32_t i) { return names[i]; });
-    // Device 0 is the one selected (the number is still 0 here); by its text, as the first equal entry.
-    list.selected = list.entries.empty() ? -1 : 0;
-    UpdateDeviceIndex(id);
+// While an operation runs the numbers it was given stay; the lists follow at its end.
+void MainController::RefreshDeviceLists() {
+  if (state_.FVMode != Idle) return;
+  const StatusLine before = DevicesNotice(devices_);
+  if (!devices_.ReadIfChanged()) return;
+  FillDeviceComboBoxes();
+  if (!before.text.empty() && state_.Notice() == before) {
+    const StatusLine now = DevicesNotice(devices_);
+    state_.SetNotice(now.text, now.colour);
   }
 }
 
@@ -61,6 +77,7 @@ void MainController::timer1_Tick() {
     starter_([this] { TVLoadProc(context_); });
   }
   if (auto status = state_.TakeChangedStatus()) view_.status = *status;
+  RefreshDeviceLists();
   view_.notice = state_.Notice();
   if (state_.SystemLoadingFlag) return;
   // A real-time run that ended by itself (its device went away) leaves the mode too.
@@ -72,7 +89,8 @@ void MainController::timer1_Tick() {
 void MainController::ApplyModeRow() {
   const int32_t mode = state_.FVMode;
   const bool store = mode == Idle && engine_.RealTimeStoreLength() > 0;
-  if (auto row = StateTableRow(mode, state_.SystemOnceRecordedFlag, state_.SystemOnceCalcFlag, store)) {
+  const DevicesPresent devices{devices_.Choice(true).Device() >= 0, devices_.Choice(false).Device() >= 0};
+  if (auto row = StateTableRow(mode, state_.SystemOnceRecordedFlag, state_.SystemOnceCalcFlag, store, devices)) {
     view_.buttons = *row;
   }
 }
@@ -225,14 +243,18 @@ void MainController::UpdateDeviceIndex(ListId list) {
 }
 
 void MainController::SelectedIndexChanged(ListId list, int index) {
+  if (list == ListId::comboBox3 || list == ListId::comboBox4) {
+    devices_.Choice(list == ListId::comboBox3).Choose(index);
+    FillDeviceComboBoxes();
+    return;
+  }
   ChoiceList& choice = List(list);
   choice.selected = index >= 0 && index < static_cast<int>(choice.entries.size()) ? index : -1;
-  UpdateDeviceIndex(list);
 }
 
 void MainController::Close() {
   equaliser_.SaveAtClose();
-  GUISettings_Save(view_.lists, location_, dialogs_);
+  GUISettings_Save(view_.lists, location_, dialogs_, {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()});
 }
 
 }  // namespace quill
