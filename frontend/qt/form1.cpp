@@ -171,6 +171,8 @@ void Form1::BuildControls() {
   notice_->setFont(font());
   notice_->setWordWrap(true);
   notice_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  // Its background is the status line's control colour too: drawn in its own colour, as above.
+  notice_->setForegroundRole(QPalette::WindowText);
   const int noticeHeight = 2 * QFontMetrics(font()).lineSpacing();
   notice_->setGeometry(0, textBox1_->height() - noticeHeight, textBox1_->width(), noticeHeight);
 
