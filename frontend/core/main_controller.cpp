@@ -46,10 +46,17 @@ void MainController::StartUp(const DeviceLister& devices) {
   if (stored.input) devices_.Choice(true).Restore(*stored.input);
   if (stored.output) devices_.Choice(false).Restore(*stored.output);
   FillDeviceComboBoxes();
-  if (const StatusLine devices = DevicesNotice(devices_); !devices.text.empty()) {
-    const std::string before = state_.Notice().text;
-    state_.SetNotice(before.empty() ? devices.text : before + " " + devices.text, devices.colour);
-  }
+  AnnounceDevices();
+}
+
+// After what the notice says already: the loading's own notice at a first start would hide it,
+// so the first tick after the loading says it again.
+void MainController::AnnounceDevices() {
+  const StatusLine devices = DevicesNotice(devices_);
+  const StatusLine shown = state_.Notice();
+  if (devices.text.empty() || shown.text.find(devices.text) != std::string::npos) return;
+  if (shown.text.empty()) return state_.SetNotice(devices.text, devices.colour);
+  state_.SetNotice(shown.text + " " + devices.text, devices.colour == StatusColour::Red ? devices.colour : shown.colour);
 }
 
 // Device 0 is selected until a choice is made; a saved choice by name (device_lists.h).
@@ -60,16 +67,22 @@ void MainController::FillDeviceComboBoxes() {
   UpdateDeviceIndex(ListId::comboBox4);
 }
 
-// While an operation runs the numbers it was given stay; the lists follow at its end.
+// While an operation runs the numbers it was given stay; the lists follow at its end. What the
+// notice said of the devices is brought up to date, wherever in it, once; a notice that has
+// replaced it stays.
 void MainController::RefreshDeviceLists() {
   if (state_.FVMode != Idle) return;
   const StatusLine before = DevicesNotice(devices_);
   if (!devices_.ReadIfChanged()) return;
   FillDeviceComboBoxes();
-  if (!before.text.empty() && state_.Notice() == before) {
-    const StatusLine now = DevicesNotice(devices_);
-    state_.SetNotice(now.text, now.colour);
-  }
+  const StatusLine shown = state_.Notice();
+  const size_t at = before.text.empty() ? std::string::npos : shown.text.find(before.text);
+  if (at == std::string::npos) return;
+  const StatusLine now = DevicesNotice(devices_);
+  std::string text = shown.text;
+  text.replace(at, before.text.size(), now.text);
+  if (now.text.empty() && at > 0) text.erase(at - 1, 1);  // the space that joined it
+  state_.SetNotice(text, now.colour);
 }
 
 void MainController::timer1_Tick() {
@@ -78,6 +91,10 @@ void MainController::timer1_Tick() {
   }
   if (auto status = state_.TakeChangedStatus()) view_.status = *status;
   RefreshDeviceLists();
+  if (!state_.SystemLoadingFlag && !devicesAnnouncedAfterLoading_) {
+    devicesAnnouncedAfterLoading_ = true;
+    AnnounceDevices();
+  }
   view_.notice = state_.Notice();
   if (state_.SystemLoadingFlag) return;
   // A real-time run that ended by itself (its device went away) leaves the mode too.

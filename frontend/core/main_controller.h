@@ -71,6 +71,8 @@ class MainController {
   void FillDeviceComboBoxes();
   // The devices changed: the lists again, and the notice about them if it still shows.
   void RefreshDeviceLists();
+  // Adds what DevicesNotice says to the notice line, unless it says it already.
+  void AnnounceDevices();
   // The state table's row of the current mode, into view().
   void ApplyModeRow();
   // The database is loading or an operation runs: nothing else may start.
@@ -92,6 +94,7 @@ class MainController {
   WorkerContext context_;
   Equaliser equaliser_;
   DeviceLists devices_;
+  bool devicesAnnouncedAfterLoading_ = false;
   FormView view_;
 };
 

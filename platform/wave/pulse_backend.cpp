@@ -107,10 +107,10 @@ class PulseBackend final : public Backend {
   }
 
   // The events are followed from the first question on: only a program that follows them
-  // (the window) pays for a second connection.
+  // (the window) pays for a second connection. Not under lock_, which an open holds for
+  // seconds against a slow server: the window asks on every tick.
   uint64_t DeviceListGeneration() override {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (events_ == nullptr) events_ = std::make_unique<DeviceEvents>();
+    std::call_once(eventsMade_, [this] { events_ = std::make_unique<DeviceEvents>(); });
     return events_->Generation();
   }
 
@@ -153,7 +153,8 @@ class PulseBackend final : public Backend {
   DeviceTable capture_{kDefaultName};
   DeviceTable playback_{kDefaultName};
   Defaults defaults_;
-  std::unique_ptr<DeviceEvents> events_;
+  std::once_flag eventsMade_;
+  std::unique_ptr<DeviceEvents> events_;  // written once, under eventsMade_
 };
 
 }  // namespace

@@ -198,6 +198,33 @@ TEST_F(DeviceListsTest, WithoutDevicesRecordingAndPlayingAreOffUntilOneComes) {
   EXPECT_EQ(Notice().text, "Recording: speech.flac (2.0 s)") << "another notice stays";
 }
 
+// A first start builds the database and says where it went; the missing devices are said
+// after that again, in red.
+TEST_F(DeviceListsTest, AFirstStartSaysWhereTheDatabaseWentAndThatThereAreNoDevices) {
+  devices.capture.clear();
+  devices.playback.clear();
+  engine.databaseLoads = false;
+  Start();
+  const std::string none = "No sound server or sound device found: recording and playing are off.";
+  EXPECT_EQ(Notice().text.rfind("The voice database (", 0), 0u) << Notice().text;
+  ASSERT_GE(Notice().text.size(), none.size()) << Notice().text;
+  EXPECT_EQ(Notice().text.substr(Notice().text.size() - none.size()), none) << Notice().text;
+  EXPECT_EQ(Notice().colour, StatusColour::Red);
+  controller.timer1_Tick();
+  EXPECT_EQ(Notice().text.find(none), Notice().text.rfind(none)) << "said once: " << Notice().text;
+  const std::string database = Notice().text.substr(0, Notice().text.size() - none.size() - 1);
+
+  devices.capture = {"default"};
+  ++devices.generation;
+  controller.timer1_Tick();
+  EXPECT_EQ(Notice(), (StatusLine{database + " No playback device found: playing and real-time imitation are off.",
+                                  StatusColour::Red}));
+  devices.playback = {"default"};
+  ++devices.generation;
+  controller.timer1_Tick();
+  EXPECT_EQ(Notice(), StatusLine{database}) << "the devices' part goes";
+}
+
 // A recording whose device cannot be opened records nothing (the engine has emptied the
 // recording): Translate and what follows it stay off, and the notice names the device.
 TEST_F(DeviceListsTest, ARecordingThatCouldNotOpenItsDeviceEnablesNothing) {
