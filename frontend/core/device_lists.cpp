@@ -4,8 +4,10 @@
 
 namespace quill {
 
-void DeviceChoice::Update(const std::vector<std::string>& names, const std::string& defaultStandsFor) {
-  names_ = DeviceListEntries(static_cast<int32_t>(names.size()), [&](int32_t i) { return names[i]; });
+void DeviceChoice::Update(const std::vector<std::string>& names,
+                          const std::string& defaultStandsFor) {
+  names_ =
+      DeviceListEntries(static_cast<int32_t>(names.size()), [&](int32_t i) { return names[i]; });
   defaultStandsFor_ = ShortenDeviceName(defaultStandsFor);
   // A number always means the same device, so a chosen entry stays right; a kept name may now
   // be listed.
@@ -72,10 +74,15 @@ StatusLine DevicesNotice(const DeviceLists& lists) {
   const bool capture = lists.Choice(true).Device() >= 0;
   const bool playback = lists.Choice(false).Device() >= 0;
   if (!capture && !playback) {
-    return {"No sound server or sound device found: recording and playing are off.", StatusColour::Red};
+    return {"No sound server or sound device found: recording and playing are off.",
+            StatusColour::Red};
   }
-  if (!capture) return {"No recording device found: recording and real-time imitation are off.", StatusColour::Red};
-  if (!playback) return {"No playback device found: playing and real-time imitation are off.", StatusColour::Red};
+  if (!capture)
+    return {"No recording device found: recording and real-time imitation are off.",
+            StatusColour::Red};
+  if (!playback)
+    return {"No playback device found: playing and real-time imitation are off.",
+            StatusColour::Red};
   std::string text;
   for (const auto& [direction, use] : {std::pair{true, "recording"}, std::pair{false, "playing"}}) {
     if (const auto absent = lists.Choice(direction).Absent()) {

@@ -24,11 +24,13 @@ struct DeviceLister {
   using Generation = std::function<uint64_t()>;
 
   template <typename F>
-    requires std::is_invocable_r_v<std::vector<std::string>, F, bool> &&
-             (!std::same_as<std::remove_cvref_t<F>, DeviceLister>)
-  DeviceLister(F names) : names(std::move(names)) {}
+  requires std::is_invocable_r_v < std::vector<std::string>, F,
+  bool > &&(!std::same_as<std::remove_cvref_t<F>, DeviceLister>)DeviceLister(F names)
+      : names(std::move(names)) {}
   DeviceLister(Names names, DefaultName defaultName, Generation generation)
-      : names(std::move(names)), defaultName(std::move(defaultName)), generation(std::move(generation)) {}
+      : names(std::move(names)),
+        defaultName(std::move(defaultName)),
+        generation(std::move(generation)) {}
 
   Names names;
   DefaultName defaultName = [](bool) { return std::string(); };

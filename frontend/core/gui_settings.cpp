@@ -32,9 +32,11 @@ void SelectQuality(ChoiceList& list, std::string_view value) {
 bool GUISettings_Load(MainLists& lists, const SettingsLocation& location, StoredDevices* devices) {
   const TextFile file = ReadTextLines(location.ForReading(kGuiSettingsFile));
   if (!file.ok) return false;
+  std::optional<std::string>* input = devices != nullptr ? &devices->input : nullptr;
+  std::optional<std::string>* output = devices != nullptr ? &devices->output : nullptr;
   const std::pair<std::string_view, std::function<void(std::string_view)>> keys[] = {
-      {"InputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox3, v, devices ? &devices->input : nullptr); }},
-      {"OutputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox4, v, devices ? &devices->output : nullptr); }},
+      {"InputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox3, v, input); }},
+      {"OutputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox4, v, output); }},
       {"HQCalcQuality=", [&](std::string_view v) { SelectQuality(lists.comboBox2, v); }},
       {"RTCalcQuality=", [&](std::string_view v) { SelectQuality(lists.comboBox1, v); }},
   };

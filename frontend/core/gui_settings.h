@@ -21,7 +21,8 @@ struct StoredDevices {
 // Selects every entry equal to a stored value, so the last equal entry wins; silent on
 // failure (false), keeping the selections made so far. `devices`, when given, gets the stored
 // device names whether or not an entry has them.
-bool GUISettings_Load(MainLists& lists, const SettingsLocation& location, StoredDevices* devices = nullptr);
+bool GUISettings_Load(MainLists& lists, const SettingsLocation& location,
+                      StoredDevices* devices = nullptr);
 // Writes the four lines, the devices by the names in `devices` where given, else by the lists'
 // selected entries; a failure shows its warning and returns false.
 bool GUISettings_Save(const MainLists& lists, const SettingsLocation& location, Dialogs& dialogs,

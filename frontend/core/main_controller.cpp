@@ -56,7 +56,8 @@ void MainController::AnnounceDevices() {
   const StatusLine shown = state_.Notice();
   if (devices.text.empty() || shown.text.find(devices.text) != std::string::npos) return;
   if (shown.text.empty()) return state_.SetNotice(devices.text, devices.colour);
-  state_.SetNotice(shown.text + " " + devices.text, devices.colour == StatusColour::Red ? devices.colour : shown.colour);
+  const StatusColour colour = devices.colour == StatusColour::Red ? devices.colour : shown.colour;
+  state_.SetNotice(shown.text + " " + devices.text, colour);
 }
 
 // Device 0 is selected until a choice is made; a saved choice by name (device_lists.h).
@@ -106,8 +107,10 @@ void MainController::timer1_Tick() {
 void MainController::ApplyModeRow() {
   const int32_t mode = state_.FVMode;
   const bool store = mode == Idle && engine_.RealTimeStoreLength() > 0;
-  const DevicesPresent devices{devices_.Choice(true).Device() >= 0, devices_.Choice(false).Device() >= 0};
-  if (auto row = StateTableRow(mode, state_.SystemOnceRecordedFlag, state_.SystemOnceCalcFlag, store, devices)) {
+  const DevicesPresent devices{devices_.Choice(true).Device() >= 0,
+                               devices_.Choice(false).Device() >= 0};
+  const bool recorded = state_.SystemOnceRecordedFlag;
+  if (auto row = StateTableRow(mode, recorded, state_.SystemOnceCalcFlag, store, devices)) {
     view_.buttons = *row;
   }
 }
@@ -271,7 +274,8 @@ void MainController::SelectedIndexChanged(ListId list, int index) {
 
 void MainController::Close() {
   equaliser_.SaveAtClose();
-  GUISettings_Save(view_.lists, location_, dialogs_, {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()});
+  GUISettings_Save(view_.lists, location_, dialogs_,
+                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()});
 }
 
 }  // namespace quill

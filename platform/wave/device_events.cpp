@@ -11,8 +11,8 @@ struct DeviceEvents::Callbacks {
     if (state == PA_CONTEXT_READY) {
       events->ready_ = true;
       pa_context_set_subscribe_callback(context, &OnEvent, events);
-      constexpr auto kMask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                                 PA_SUBSCRIPTION_MASK_SERVER);
+      constexpr auto kMask = static_cast<pa_subscription_mask_t>(
+          PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
       if (pa_operation* subscribing = pa_context_subscribe(context, kMask, &OnSubscribed, events)) {
         pa_operation_unref(subscribing);
       }
@@ -34,13 +34,16 @@ struct DeviceEvents::Callbacks {
   static void OnEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* data) {
     const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-    const bool device = facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SOURCE;
-    if ((device && kind != PA_SUBSCRIPTION_EVENT_CHANGE) || facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+    const bool device =
+        facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SOURCE;
+    if ((device && kind != PA_SUBSCRIPTION_EVENT_CHANGE) ||
+        facility == PA_SUBSCRIPTION_EVENT_SERVER) {
       static_cast<DeviceEvents*>(data)->Count();
     }
   }
 
-  static void OnRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data) {
+  static void OnRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                      void* data) {
     auto* events = static_cast<DeviceEvents*>(data);
     api->time_free(event);
     events->retry_ = nullptr;

@@ -103,7 +103,8 @@ class PulseBackend final : public Backend {
 
   std::string DefaultDeviceName(Direction direction) override {
     std::lock_guard<std::mutex> guard(lock_);
-    return Table(direction).NameOf(direction == Direction::Capture ? defaults_.source : defaults_.sink);
+    const bool capture = direction == Direction::Capture;
+    return Table(direction).NameOf(capture ? defaults_.source : defaults_.sink);
   }
 
   // The events are followed from the first question on: only a program that follows them

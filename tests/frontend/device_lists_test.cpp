@@ -25,7 +25,8 @@ struct FakeDevices {
 
   DeviceLister Lister() {
     return DeviceLister([this](bool c) { return c ? capture : playback; },
-                        [this](bool c) { return c ? captureDefault : playbackDefault; }, [this] { return generation; });
+                        [this](bool c) { return c ? captureDefault : playbackDefault; },
+                        [this] { return generation; });
   }
   // A device plugged in: listed at the end of both lists, as the server's monitor would be.
   void Plug(const std::string& name) {
@@ -75,7 +76,8 @@ TEST_F(DeviceListsTest, DevicesThatComeAndGoAreListedInPlaceKeepingTheChoice) {
   controller.SelectedIndexChanged(ListId::comboBox3, 1);
   devices.capture.push_back("USB Headset");
   controller.timer1_Tick();
-  EXPECT_EQ(Capture().entries, (Names{"default", "Desk Microphone"})) << "read again only when the count rose";
+  EXPECT_EQ(Capture().entries, (Names{"default", "Desk Microphone"}))
+      << "read again only when the count rose";
 
   ++devices.generation;
   controller.timer1_Tick();
@@ -99,8 +101,10 @@ TEST_F(DeviceListsTest, DevicesThatComeAndGoAreListedInPlaceKeepingTheChoice) {
 // A saved device that is missing is kept, said once, saved again as it was, and selected when
 // it comes; a device chosen by the user replaces it.
 TEST_F(DeviceListsTest, ASavedDeviceThatIsMissingIsKeptAndSelectedWhenItComes) {
-  Start({"InputDevice=USB Headset", "OutputDevice=Speakers", "HQCalcQuality=10", "RTCalcQuality=30"});
-  const StatusLine absent{"\"USB Headset\" is not connected: recording uses the default until it is."};
+  Start(
+      {"InputDevice=USB Headset", "OutputDevice=Speakers", "HQCalcQuality=10", "RTCalcQuality=30"});
+  const StatusLine absent{
+      "\"USB Headset\" is not connected: recording uses the default until it is."};
   EXPECT_EQ(Notice(), absent);
   EXPECT_EQ(Capture().selected, 0);
   EXPECT_EQ(controller.state().DeviceInUsedIndex, 0);
@@ -136,6 +140,14 @@ TEST_F(DeviceListsTest, AMissingDeviceIsSavedAsItWasAndSaidOnlyOnce) {
   EXPECT_EQ(SavedDevices(), (Names{"InputDevice=Desk Microphone", "OutputDevice=Dock"}));
 }
 
+// A run without devices saves empty names: no choice, nothing missing.
+TEST_F(DeviceListsTest, AnEmptySavedNameIsNoChoice) {
+  Start({"InputDevice=", "OutputDevice="});
+  EXPECT_EQ(Notice(), StatusLine{});
+  EXPECT_EQ(Capture().selected, 0);
+  EXPECT_EQ(SavedDevices(), (Names{"InputDevice=default", "OutputDevice=default"}));
+}
+
 // "default" names the device it stands for, follows the desktop's choice, and is saved as
 // "default".
 TEST_F(DeviceListsTest, TheDefaultNamesTheDeviceItStandsFor) {
@@ -165,8 +177,9 @@ TEST_F(DeviceListsTest, WithoutDevicesRecordingAndPlayingAreOffUntilOneComes) {
   devices.capture.clear();
   devices.playback.clear();
   Start();
-  EXPECT_EQ(Notice(), (StatusLine{"No sound server or sound device found: recording and playing are off.",
-                                  StatusColour::Red}));
+  EXPECT_EQ(Notice(),
+            (StatusLine{"No sound server or sound device found: recording and playing are off.",
+                        StatusColour::Red}));
   const ModeRow& buttons = controller.view().buttons;
   EXPECT_EQ(buttons.button2, (ButtonState{"Record", false}));
   EXPECT_EQ(buttons.button1, (ButtonState{"Start", false}));
@@ -175,8 +188,9 @@ TEST_F(DeviceListsTest, WithoutDevicesRecordingAndPlayingAreOffUntilOneComes) {
   devices.capture = {"default"};
   ++devices.generation;
   controller.timer1_Tick();
-  EXPECT_EQ(Notice(), (StatusLine{"No playback device found: playing and real-time imitation are off.",
-                                  StatusColour::Red}));
+  EXPECT_EQ(Notice(),
+            (StatusLine{"No playback device found: playing and real-time imitation are off.",
+                        StatusColour::Red}));
   EXPECT_TRUE(buttons.button2.enabled);
   EXPECT_FALSE(buttons.button1.enabled) << "real time needs both";
 
@@ -217,8 +231,10 @@ TEST_F(DeviceListsTest, AFirstStartSaysWhereTheDatabaseWentAndThatThereAreNoDevi
   devices.capture = {"default"};
   ++devices.generation;
   controller.timer1_Tick();
-  EXPECT_EQ(Notice(), (StatusLine{database + " No playback device found: playing and real-time imitation are off.",
-                                  StatusColour::Red}));
+  EXPECT_EQ(
+      Notice(),
+      (StatusLine{database + " No playback device found: playing and real-time imitation are off.",
+                  StatusColour::Red}));
   devices.playback = {"default"};
   ++devices.generation;
   controller.timer1_Tick();

@@ -78,15 +78,19 @@ TEST(StateTable, WhatNeedsAMissingDeviceStaysOff) {
       {{false, false}, false, false, false, false},
   };
   for (const DeviceCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "capture " << c.devices.capture << " playback " << c.devices.playback);
+    SCOPED_TRACE(testing::Message() << "capture " << c.devices.capture << " playback "
+                                    << c.devices.playback);
     const ModeRow row = *StateTableRow(0, true, true, true, c.devices);
     EXPECT_EQ(row.button2, (ButtonState{"Record", c.record}));
     EXPECT_EQ(row.button5, (ButtonState{"Play", c.play}));
     EXPECT_EQ(row.button8, (ButtonState{"Replay", c.replay}));
     EXPECT_EQ(row.button1, (ButtonState{"Start", c.start}));
-    EXPECT_TRUE(row.button3.enabled && row.button6.enabled && row.button9.enabled && row.listsEnabled);
+    EXPECT_TRUE(row.button3.enabled && row.button6.enabled && row.button9.enabled &&
+                row.listsEnabled);
     for (int32_t mode = 1; mode <= 6; ++mode) {
-      EXPECT_EQ(StateTableRow(mode, true, true, true, c.devices), StateTableRow(mode, true, true, true)) << mode;
+      EXPECT_EQ(StateTableRow(mode, true, true, true, c.devices),
+                StateTableRow(mode, true, true, true))
+          << mode;
     }
   }
 }

@@ -422,21 +422,28 @@ TEST_F(WindowTest, NoTextPointsToAnotherPlatform) {
 TEST_F(WindowTest, TheDeviceListsFollowTheDevicesAndSayWhenThereAreNone) {
   std::vector<std::string> names;
   uint64_t generation = 0;  // all three are asked on the window thread only
-  const DeviceLister devices([&](bool) { return names; }, [&](bool) { return std::string(names.empty() ? "" : "Headset"); },
+  const DeviceLister devices([&](bool) { return names; },
+                             [&](bool) { return std::string(names.empty() ? "" : "Headset"); },
                              [&] { return generation; });
   form = std::make_unique<Form1>(engine, devices, files.Location());
   form->show();
   auto* capture = Control<QComboBox>("comboBox3");
   auto* notice = Control<QLabel>("notice");
   ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; })) << Status().toStdString();
-  EXPECT_EQ(notice->text(), "No sound server or sound device found: recording and playing are off.");
+  EXPECT_EQ(notice->text(),
+            "No sound server or sound device found: recording and playing are off.");
   const QImage drawn = notice->grab().toImage();
   bool red = false;
   for (int y = 0; y < drawn.height(); ++y) {
-    for (int x = 0; x < drawn.width(); ++x) red = red || (drawn.pixelColor(x, y).red() > 200 && drawn.pixelColor(x, y).green() < 80);
+    for (int x = 0; x < drawn.width(); ++x) {
+      const QColor pixel = drawn.pixelColor(x, y);
+      red = red || (pixel.red() > 200 && pixel.green() < 80);
+    }
   }
   EXPECT_TRUE(red) << "the notice is drawn in red";
-  for (const char* name : {"button1", "button2", "button3", "button5"}) EXPECT_FALSE(Control(name)->isEnabled()) << name;
+  for (const char* name : {"button1", "button2", "button3", "button5"}) {
+    EXPECT_FALSE(Control(name)->isEnabled()) << name;
+  }
   EXPECT_EQ(capture->count(), 0);
   EXPECT_TRUE(form->grab().save(MB_ARTEFACT_DIR "/quill2-no-device.png"));
 
