@@ -59,7 +59,8 @@ int DeviceChoice::Listed(const std::string& name) const {
 void DeviceLists::Read() {
   generation_ = lister_.generation();
   for (const bool capture : {true, false}) {
-    std::vector<std::string> names = lister_.names(capture);
+    // The names first: reading them brings the default's name up to date too.
+    const std::vector<std::string> names = lister_.names(capture);
     Choice(capture).Update(names, lister_.defaultName(capture));
   }
 }
@@ -77,12 +78,14 @@ StatusLine DevicesNotice(const DeviceLists& lists) {
     return {"No sound server or sound device found: recording and playing are off.",
             StatusColour::Red};
   }
-  if (!capture)
+  if (!capture) {
     return {"No recording device found: recording and real-time imitation are off.",
             StatusColour::Red};
-  if (!playback)
+  }
+  if (!playback) {
     return {"No playback device found: playing and real-time imitation are off.",
             StatusColour::Red};
+  }
   std::string text;
   for (const auto& [direction, use] : {std::pair{true, "recording"}, std::pair{false, "playing"}}) {
     if (const auto absent = lists.Choice(direction).Absent()) {

@@ -2,7 +2,6 @@
 // whenever the sound devices change, each choice kept by name so that it survives both.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +14,10 @@
 
 namespace quill {
 
+// Anything that gives the raw device names of a direction (capture: true).
+template <typename F>
+concept DeviceNamesSource = std::is_invocable_r_v<std::vector<std::string>, F, bool>;
+
 // What the window asks of the sound devices, per direction (capture: true): the raw names by
 // device number as they are now, the name of the device that device 0 stands for (empty when
 // unknown), and a number that rises whenever either may have changed. Names alone never change.
@@ -23,10 +26,8 @@ struct DeviceLister {
   using DefaultName = std::function<std::string(bool capture)>;
   using Generation = std::function<uint64_t()>;
 
-  template <typename F>
-  requires std::is_invocable_r_v < std::vector<std::string>, F,
-  bool > &&(!std::same_as<std::remove_cvref_t<F>, DeviceLister>)DeviceLister(F names)
-      : names(std::move(names)) {}
+  template <DeviceNamesSource F>
+  DeviceLister(F names) : names(std::move(names)) {}  // implicit: names alone are a lister
   DeviceLister(Names names, DefaultName defaultName, Generation generation)
       : names(std::move(names)),
         defaultName(std::move(defaultName)),
