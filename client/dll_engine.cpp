@@ -83,13 +83,28 @@ bool DllEngine::SaveRealTimeStore(const std::string& path, std::string& reason) 
   return SaveExplained(path, mb_sub_077, reason);
 }
 
+namespace {
+
+mb::wave::Direction WaveDirection(bool capture) {
+  return capture ? mb::wave::Direction::Capture : mb::wave::Direction::Playback;
+}
+
+}  // namespace
+
 std::vector<std::string> WaveDeviceNames(bool capture) {
-  const auto direction = capture ? mb::wave::Direction::Capture : mb::wave::Direction::Playback;
+  const auto direction = WaveDirection(capture);
+  mb::wave::RefreshDevices();
   std::vector<std::string> names;
   for (int32_t device = 0; device < mb::wave::DeviceCount(direction); ++device) {
     names.push_back(mb::wave::DeviceName(direction, device));
   }
   return names;
 }
+
+std::string WaveDefaultDeviceName(bool capture) {
+  return mb::wave::DefaultDeviceName(WaveDirection(capture));
+}
+
+uint64_t WaveDeviceGeneration() { return mb::wave::DeviceListGeneration(); }
 
 }  // namespace mb::client

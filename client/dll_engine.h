@@ -43,7 +43,14 @@ class DllEngine : public Engine {
   bool SaveRealTimeStore(const std::string& path, std::string& reason) override;
 };
 
-// Raw device names of the wave-audio layer, entry i being device number i.
+// Raw device names of the wave-audio layer as the sound server lists them now, entry i being
+// device number i (numbers never change while the program runs).
 std::vector<std::string> WaveDeviceNames(bool capture);
+// The name of the device that device 0 ("default") stands for, as of the last WaveDeviceNames;
+// empty where the wave layer cannot tell.
+std::string WaveDefaultDeviceName(bool capture);
+// Rises whenever a device came or went, a default moved or the sound server came or went; read
+// the names again when it has. Cheap: meant to be polled.
+uint64_t WaveDeviceGeneration();
 
 }  // namespace mb::client

@@ -43,6 +43,9 @@ class ControllerState {
   std::atomic<int32_t> DeviceOutUsedIndex{0};
   // The engine holds a database (loaded or built by the loading worker); written by it only.
   std::atomic<bool> SystemDatabaseLoadedFlag{false};
+  // The capture device could not be opened (set by the message callback, cleared by the
+  // recording worker before it records).
+  std::atomic<bool> SystemCaptureUnavailableFlag{false};
 
   // Each setter replaces one whole value under the lock.
   void SetDescription(std::string description);

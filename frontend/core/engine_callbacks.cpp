@@ -40,6 +40,9 @@ void OnEngineMessage(ControllerState& state, const char* text) {
   // A sound device that failed or an operation that could not start: the operation has ended,
   // and the notice says why, naming the device or the system's reason.
   if (mb::client::EndsOperation(kind.kind)) {
+    if (kind.kind == mb::client::EngineMessage::Kind::kCaptureUnavailable) {
+      state.SystemCaptureUnavailableFlag = true;
+    }
     state.SetNotice(std::string(message), StatusColour::Red);
     return;
   }

@@ -17,8 +17,9 @@ void SelectEqual(ChoiceList& list, const std::function<bool(const std::string&)>
   }
 }
 
-void SelectDevice(ChoiceList& list, std::string_view value) {
+void SelectDevice(ChoiceList& list, std::string_view value, std::optional<std::string>* stored) {
   SelectEqual(list, [value](const std::string& entry) { return entry == value; });
+  if (stored != nullptr) *stored = std::string(value);
 }
 
 void SelectQuality(ChoiceList& list, std::string_view value) {
@@ -28,12 +29,14 @@ void SelectQuality(ChoiceList& list, std::string_view value) {
 
 }  // namespace
 
-bool GUISettings_Load(MainLists& lists, const SettingsLocation& location) {
+bool GUISettings_Load(MainLists& lists, const SettingsLocation& location, StoredDevices* devices) {
   const TextFile file = ReadTextLines(location.ForReading(kGuiSettingsFile));
   if (!file.ok) return false;
+  std::optional<std::string>* input = devices != nullptr ? &devices->input : nullptr;
+  std::optional<std::string>* output = devices != nullptr ? &devices->output : nullptr;
   const std::pair<std::string_view, std::function<void(std::string_view)>> keys[] = {
-      {"InputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox3, v); }},
-      {"OutputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox4, v); }},
+      {"InputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox3, v, input); }},
+      {"OutputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox4, v, output); }},
       {"HQCalcQuality=", [&](std::string_view v) { SelectQuality(lists.comboBox2, v); }},
       {"RTCalcQuality=", [&](std::string_view v) { SelectQuality(lists.comboBox1, v); }},
   };
@@ -46,10 +49,11 @@ bool GUISettings_Load(MainLists& lists, const SettingsLocation& location) {
   return true;
 }
 
-bool GUISettings_Save(const MainLists& lists, const SettingsLocation& location, Dialogs& dialogs) {
+bool GUISettings_Save(const MainLists& lists, const SettingsLocation& location, Dialogs& dialogs,
+                      const StoredDevices& devices) {
   const std::vector<std::string> lines = {
-      "InputDevice=" + lists.comboBox3.SelectedText(),
-      "OutputDevice=" + lists.comboBox4.SelectedText(),
+      "InputDevice=" + devices.input.value_or(lists.comboBox3.SelectedText()),
+      "OutputDevice=" + devices.output.value_or(lists.comboBox4.SelectedText()),
       "HQCalcQuality=" + QualityKey(lists.comboBox2.SelectedText()),
       "RTCalcQuality=" + QualityKey(lists.comboBox1.SelectedText()),
   };

@@ -1,6 +1,9 @@
 // The GUI settings file: chosen devices by name and the two quality numbers.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "frontend/core/choice_list.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/settings_location.h"
@@ -9,10 +12,20 @@ namespace quill {
 
 inline constexpr const char* kGuiSettingsFile = "MB_Settings.txt";
 
+// The device names the file holds, or the ones to write.
+struct StoredDevices {
+  std::optional<std::string> input;
+  std::optional<std::string> output;
+};
+
 // Selects every entry equal to a stored value, so the last equal entry wins; silent on
-// failure (false), keeping the selections made so far.
-bool GUISettings_Load(MainLists& lists, const SettingsLocation& location);
-// Writes the four lines; a failure shows its warning and returns false.
-bool GUISettings_Save(const MainLists& lists, const SettingsLocation& location, Dialogs& dialogs);
+// failure (false), keeping the selections made so far. `devices`, when given, gets the stored
+// device names whether or not an entry has them.
+bool GUISettings_Load(MainLists& lists, const SettingsLocation& location,
+                      StoredDevices* devices = nullptr);
+// Writes the four lines, the devices by the names in `devices` where given, else by the lists'
+// selected entries; a failure shows its warning and returns false.
+bool GUISettings_Save(const MainLists& lists, const SettingsLocation& location, Dialogs& dialogs,
+                      const StoredDevices& devices = {});
 
 }  // namespace quill

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "client/database_info.h"
-#include "frontend/core/device_names.h"
 #include "frontend/core/dropped_file.h"
 #include "frontend/core/engine_callbacks.h"
 #include "frontend/core/file_path.h"
@@ -36,24 +35,55 @@ MainController::~MainController() { UnregisterCallbackState(&state_); }
 void MainController::StartUp(const DeviceLister& devices) {
   RegisterCallbackState(&state_);
   engine_.Initialise(MessageCallBackSub, ProgressCallBackSub);
-  FillDeviceComboBoxes(devices);
+  devices_ = DeviceLists(devices);
+  devices_.Read();
+  FillDeviceComboBoxes();
   view_.lists.comboBox1.selected = kRealTimeStartEntry;
   view_.lists.comboBox2.selected = kHighQualityStartEntry;
   if (const std::string repaired = equaliser_.StartUp(); !repaired.empty()) state_.SetNotice(repaired);
-  GUISettings_Load(view_.lists, location_);
+  StoredDevices stored;
+  GUISettings_Load(view_.lists, location_, &stored);
+  if (stored.input) devices_.Choice(true).Restore(*stored.input);
+  if (stored.output) devices_.Choice(false).Restore(*stored.output);
+  FillDeviceComboBoxes();
+  AnnounceDevices();
+}
+
+// After what the notice says already: the loading's own notice at a first start would hide it,
+// so the first tick after the loading says it again.
+void MainController::AnnounceDevices() {
+  const StatusLine devices = DevicesNotice(devices_);
+  const StatusLine shown = state_.Notice();
+  if (devices.text.empty() || shown.text.find(devices.text) != std::string::npos) return;
+  if (shown.text.empty()) return state_.SetNotice(devices.text, devices.colour);
+  const StatusColour colour = devices.colour == StatusColour::Red ? devices.colour : shown.colour;
+  state_.SetNotice(shown.text + " " + devices.text, colour);
+}
+
+// Device 0 is selected until a choice is made; a saved choice by name (device_lists.h).
+void MainController::FillDeviceComboBoxes() {
+  view_.lists.comboBox3 = devices_.Choice(true).Shown();
+  view_.lists.comboBox4 = devices_.Choice(false).Shown();
   UpdateDeviceIndex(ListId::comboBox3);
   UpdateDeviceIndex(ListId::comboBox4);
 }
 
-void MainController::FillDeviceComboBoxes(const DeviceLister& devices) {
-  for (const ListId id : {ListId::comboBox3, ListId::comboBox4}) {
-    const std::vector<std::string> names = devices(id == ListId::comboBox3);
-    ChoiceList& list = List(id);
-    list.entries = DeviceListEntries(static_cast<int32_t>(names.size()), [&](int32_t i) { return names[i]; });
-    // Device 0 is the one selected (the number is still 0 here); by its text, as the first equal entry.
-    list.selected = list.entries.empty() ? -1 : 0;
-    UpdateDeviceIndex(id);
-  }
+// While an operation runs the numbers it was given stay; the lists follow at its end. What the
+// notice said of the devices is brought up to date, wherever in it, once; a notice that has
+// replaced it stays.
+void MainController::RefreshDeviceLists() {
+  if (state_.FVMode != Idle) return;
+  const StatusLine before = DevicesNotice(devices_);
+  if (!devices_.ReadIfChanged()) return;
+  FillDeviceComboBoxes();
+  const StatusLine shown = state_.Notice();
+  const size_t at = before.text.empty() ? std::string::npos : shown.text.find(before.text);
+  if (at == std::string::npos) return;
+  const StatusLine now = DevicesNotice(devices_);
+  std::string text = shown.text;
+  text.replace(at, before.text.size(), now.text);
+  if (now.text.empty() && at > 0) text.erase(at - 1, 1);  // the space that joined it
+  state_.SetNotice(text, now.colour);
 }
 
 void MainController::timer1_Tick() {
@@ -61,6 +91,11 @@ void MainController::timer1_Tick() {
     starter_([this] { TVLoadProc(context_); });
   }
   if (auto status = state_.TakeChangedStatus()) view_.status = *status;
+  RefreshDeviceLists();
+  if (!state_.SystemLoadingFlag && !devicesAnnouncedAfterLoading_) {
+    devicesAnnouncedAfterLoading_ = true;
+    AnnounceDevices();
+  }
   view_.notice = state_.Notice();
   if (state_.SystemLoadingFlag) return;
   // A real-time run that ended by itself (its device went away) leaves the mode too.
@@ -72,7 +107,10 @@ void MainController::timer1_Tick() {
 void MainController::ApplyModeRow() {
   const int32_t mode = state_.FVMode;
   const bool store = mode == Idle && engine_.RealTimeStoreLength() > 0;
-  if (auto row = StateTableRow(mode, state_.SystemOnceRecordedFlag, state_.SystemOnceCalcFlag, store)) {
+  const DevicesPresent devices{devices_.Choice(true).Device() >= 0,
+                               devices_.Choice(false).Device() >= 0};
+  const bool recorded = state_.SystemOnceRecordedFlag;
+  if (auto row = StateTableRow(mode, recorded, state_.SystemOnceCalcFlag, store, devices)) {
     view_.buttons = *row;
   }
 }
@@ -227,14 +265,19 @@ void MainController::UpdateDeviceIndex(ListId list) {
 }
 
 void MainController::SelectedIndexChanged(ListId list, int index) {
+  if (list == ListId::comboBox3 || list == ListId::comboBox4) {
+    devices_.Choice(list == ListId::comboBox3).Choose(index);
+    FillDeviceComboBoxes();
+    return;
+  }
   ChoiceList& choice = List(list);
   choice.selected = index >= 0 && index < static_cast<int>(choice.entries.size()) ? index : -1;
-  UpdateDeviceIndex(list);
 }
 
 void MainController::Close() {
   equaliser_.SaveAtClose();
-  GUISettings_Save(view_.lists, location_, dialogs_);
+  GUISettings_Save(view_.lists, location_, dialogs_,
+                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()});
 }
 
 }  // namespace quill

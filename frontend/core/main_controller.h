@@ -11,6 +11,7 @@
 
 #include "frontend/core/choice_list.h"
 #include "frontend/core/controller_state.h"
+#include "frontend/core/device_lists.h"
 #include "frontend/core/dialogs.h"
 #include "client/engine.h"
 #include "frontend/core/equaliser.h"
@@ -32,9 +33,6 @@ struct FormView {
 };
 
 enum class ListId { comboBox1, comboBox2, comboBox3, comboBox4 };
-
-// Raw device names by number for one direction (capture: true).
-using DeviceLister = std::function<std::vector<std::string>(bool capture)>;
 
 class MainController {
  public:
@@ -69,7 +67,12 @@ class MainController {
   const SettingsLocation& location() const { return location_; }
 
  private:
-  void FillDeviceComboBoxes(const DeviceLister& devices);
+  // The device lists' entries and selections, and the numbers in use, from devices_.
+  void FillDeviceComboBoxes();
+  // The devices changed: the lists again, and the notice about them if it still shows.
+  void RefreshDeviceLists();
+  // Adds what DevicesNotice says to the notice line, unless it says it already.
+  void AnnounceDevices();
   // The state table's row of the current mode, into view().
   void ApplyModeRow();
   // The database is loading or an operation runs: nothing else may start.
@@ -90,6 +93,8 @@ class MainController {
   ControllerState state_;
   WorkerContext context_;
   Equaliser equaliser_;
+  DeviceLists devices_;
+  bool devicesAnnouncedAfterLoading_ = false;
   FormView view_;
 };
 

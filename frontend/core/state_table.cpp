@@ -16,12 +16,20 @@ ModeRow BusyRow() {
 
 }  // namespace
 
-std::optional<ModeRow> StateTableRow(int32_t mode, bool recorded, bool calculated, bool store) {
+std::optional<ModeRow> StateTableRow(int32_t mode, bool recorded, bool calculated, bool store,
+                                     DevicesPresent devices) {
   ModeRow row = BusyRow();
+  const bool both = devices.capture && devices.playback;
   switch (mode) {
     case Idle:
-      return ModeRow{{"Record", true}, {"Translate", recorded}, {"Play", calculated}, {kSave, calculated},
-                     {"Replay", store}, {kSave, store},         {"Start", true},     true};
+      return ModeRow{{"Record", devices.capture},
+                     {"Translate", recorded},
+                     {"Play", calculated && devices.playback},
+                     {kSave, calculated},
+                     {"Replay", store && devices.playback},
+                     {kSave, store},
+                     {"Start", both},
+                     true};
     case Recording:
       row.button2 = {"Stop", true};
       return row;

@@ -26,9 +26,16 @@ struct ModeRow {
   bool operator==(const ModeRow&) const = default;
 };
 
+// Which directions have a device at all; what needs a missing one does not start.
+struct DevicesPresent {
+  bool capture = true;
+  bool playback = true;
+};
+
 // The row for `mode`; nothing for a value that is no mode (the controls then stay as they are).
 // recorded, calculated: a recording / translation was started in this run; store: the
 // real-time store holds samples.
-std::optional<ModeRow> StateTableRow(int32_t mode, bool recorded, bool calculated, bool store);
+std::optional<ModeRow> StateTableRow(int32_t mode, bool recorded, bool calculated, bool store,
+                                     DevicesPresent devices = {});
 
 }  // namespace quill

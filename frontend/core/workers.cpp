@@ -8,8 +8,11 @@ void SVRecordProc(const WorkerContext& c) {
   c.state.FVMode = Recording;
   c.engine.SetCaptureDevice(c.state.DeviceInUsedIndex);
   c.engine.SetPlaybackDevice(c.state.DeviceOutUsedIndex);
+  c.state.SystemCaptureUnavailableFlag = false;
   c.state.SystemOnceRecordedFlag = true;
   c.engine.RecordSourceVoice();
+  // The engine empties the recording before it opens the device: nothing is left to translate.
+  if (c.state.SystemCaptureUnavailableFlag) c.state.SystemOnceRecordedFlag = false;
   c.state.FVMode = Idle;
 }
 

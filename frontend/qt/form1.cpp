@@ -87,6 +87,19 @@ QFont WindowFont() {
   return SansSerif(8.25);
 }
 
+// The entries change when the sound devices do (the device lists keep their order: device
+// numbers never change).
+void ApplyEntries(QComboBox* box, const ChoiceList& list) {
+  QStringList entries;
+  for (const std::string& entry : list.entries) entries.push_back(QString::fromStdString(entry));
+  QStringList shown;
+  for (int i = 0; i < box->count(); ++i) shown.push_back(box->itemText(i));
+  if (shown == entries) return;
+  const QSignalBlocker quiet(box);
+  box->clear();
+  box->addItems(entries);
+}
+
 void ApplySelection(QComboBox* box, const ChoiceList& list) {
   if (box->currentIndex() == list.selected) return;
   const QSignalBlocker quiet(box);
@@ -100,11 +113,6 @@ Form1::Form1(mb::client::Engine& engine, const DeviceLister& devices, SettingsLo
   setFont(WindowFont());
   BuildControls();
   controller_.StartUp(devices);
-  const MainLists& lists = controller_.view().lists;
-  for (auto [box, list] : {std::pair{comboBox1_, &lists.comboBox1}, std::pair{comboBox2_, &lists.comboBox2},
-                           std::pair{comboBox3_, &lists.comboBox3}, std::pair{comboBox4_, &lists.comboBox4}}) {
-    for (const std::string& entry : list->entries) box->addItem(QString::fromStdString(entry));
-  }
   Apply();
   ConnectEvents();
   timer1_->start();
@@ -163,6 +171,8 @@ void Form1::BuildControls() {
   notice_->setFont(font());
   notice_->setWordWrap(true);
   notice_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  // Its background is the status line's control colour too: drawn in its own colour, as above.
+  notice_->setForegroundRole(QPalette::WindowText);
   const int noticeHeight = 2 * QFontMetrics(font()).lineSpacing();
   notice_->setGeometry(0, textBox1_->height() - noticeHeight, textBox1_->width(), noticeHeight);
 
@@ -293,6 +303,7 @@ void Form1::Apply() {
                                                             {comboBox4_, &view.lists.comboBox4}};
   for (auto [box, list] : lists) {
     ApplyEnabled(box, view.buttons.listsEnabled);
+    ApplyEntries(box, *list);
     ApplySelection(box, *list);
   }
 

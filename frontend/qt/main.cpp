@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(MB_DESKTOP_ID);
   // Both live until the process ends: worker and engine threads may still use them.
   auto* engine = new mb::client::DllEngine;
-  auto* window = new quill::Form1(*engine, mb::client::WaveDeviceNames,
+  const quill::DeviceLister devices(mb::client::WaveDeviceNames, mb::client::WaveDefaultDeviceName,
+                                    mb::client::WaveDeviceGeneration);
+  auto* window = new quill::Form1(*engine, devices,
                                   quill::SettingsLocation(quill::UserDataFolder(), quill::FindProgramFolders()));
   QObject::connect(window, &quill::Form1::closed, &app, &QApplication::quit);
   window->show();

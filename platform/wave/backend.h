@@ -39,6 +39,10 @@ class Backend {
   virtual std::string SetupError() const { return {}; }
   // Reads the device lists again, where the back end can (see RefreshDevices in wave.h).
   virtual void Refresh() {}
+  // See DefaultDeviceName and DeviceListGeneration in wave.h; back ends whose lists never
+  // change cannot tell and keep these.
+  virtual std::string DefaultDeviceName(Direction) { return {}; }
+  virtual uint64_t DeviceListGeneration() { return 0; }
 };
 
 // Exported with wave.h, for the latency benchmark that measures both back ends under the engine

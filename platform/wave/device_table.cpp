@@ -12,4 +12,10 @@ void DeviceTable::Merge(const std::vector<ListedDevice>& present) {
   }
 }
 
+std::string DeviceTable::NameOf(const std::string& key) const {
+  const auto at = std::find_if(devices_.begin() + 1, devices_.end(),
+                               [&key](const ListedDevice& d) { return d.key == key; });
+  return at == devices_.end() ? std::string() : at->name;
+}
+
 }  // namespace mb::wave

@@ -27,6 +27,8 @@ class DeviceTable {
   int32_t Count() const { return static_cast<int32_t>(devices_.size()); }
   // Device `number`, which must be below Count().
   const ListedDevice& Device(int32_t number) const { return devices_[static_cast<size_t>(number)]; }
+  // The name of the device listed under `key`; empty when none is.
+  std::string NameOf(const std::string& key) const;
 
  private:
   std::vector<ListedDevice> devices_;

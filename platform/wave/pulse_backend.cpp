@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/wave/backend.h"
+#include "platform/wave/device_events.h"
 #include "platform/wave/device_table.h"
 #include "platform/wave/pulse_connection.h"
 #include "platform/wave/pulse_stream.h"
@@ -53,6 +54,19 @@ void AddSource(pa_context*, const pa_source_info* info, int eol, void* sources) 
   s->monitors.push_back({info->name, description.rfind(mark, 0) == 0 ? description : mark + description});
 }
 
+// The keys of the server's default sink and source (empty when it has none).
+struct Defaults {
+  std::string sink;
+  std::string source;
+};
+
+void TakeDefaults(pa_context*, const pa_server_info* info, void* defaults) {
+  if (info == nullptr) return;
+  auto* d = static_cast<Defaults*>(defaults);
+  d->sink = info->default_sink_name != nullptr ? info->default_sink_name : "";
+  d->source = info->default_source_name != nullptr ? info->default_source_name : "";
+}
+
 class PulseBackend final : public Backend {
  public:
   PulseBackend() {
@@ -87,6 +101,20 @@ class PulseBackend final : public Backend {
     if (Reach() && connected) ReadLists();  // a new connection has just read them
   }
 
+  std::string DefaultDeviceName(Direction direction) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    const bool capture = direction == Direction::Capture;
+    return Table(direction).NameOf(capture ? defaults_.source : defaults_.sink);
+  }
+
+  // The events are followed from the first question on: only a program that follows them
+  // (the window) pays for a second connection. Not under lock_, which an open holds for
+  // seconds against a slow server: the window asks on every tick.
+  uint64_t DeviceListGeneration() override {
+    std::call_once(eventsMade_, [this] { events_ = std::make_unique<DeviceEvents>(); });
+    return events_->Generation();
+  }
+
   void Sleep(int32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
   std::string SetupError() const override {
@@ -114,6 +142,7 @@ class PulseBackend final : public Backend {
     pa_context* context = connection_.context();
     if (!connection_.Finish(pa_context_get_sink_info_list(context, &AddSink, &sinks))) return;
     if (!connection_.Finish(pa_context_get_source_info_list(context, &AddSource, &sources))) return;
+    connection_.Finish(pa_context_get_server_info(context, &TakeDefaults, &defaults_));
     sources.inputs.insert(sources.inputs.end(), sources.monitors.begin(), sources.monitors.end());
     playback_.Merge(sinks);
     capture_.Merge(sources.inputs);
@@ -124,6 +153,9 @@ class PulseBackend final : public Backend {
   bool reached_ = false;  // a server has answered at least once
   DeviceTable capture_{kDefaultName};
   DeviceTable playback_{kDefaultName};
+  Defaults defaults_;
+  std::once_flag eventsMade_;
+  std::unique_ptr<DeviceEvents> events_;  // written once, under eventsMade_
 };
 
 }  // namespace

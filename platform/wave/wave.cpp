@@ -77,6 +77,12 @@ std::string DeviceName(Direction direction, int32_t device) {
 
 void RefreshDevices() { CurrentBackend().Refresh(); }
 
+std::string DefaultDeviceName(Direction direction) {
+  return ShortDeviceName(CurrentBackend().DefaultDeviceName(direction));
+}
+
+uint64_t DeviceListGeneration() { return CurrentBackend().DeviceListGeneration(); }
+
 std::string ErrorText(int32_t result) {
   switch (result) {
     case kOk: return "no error";

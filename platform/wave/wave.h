@@ -44,6 +44,16 @@ std::string DeviceName(Direction direction, int32_t device);
 // appended. PortAudio's lists are read once, at the first call.
 void RefreshDevices();
 
+// The name (cut as DeviceName's) of the device that device 0 stands for now, as of the last
+// reading of the lists; empty where the back end cannot tell (PortAudio, the virtual devices).
+std::string DefaultDeviceName(Direction direction);
+
+// A number that rises whenever the sound server's devices came or went, its default moved, or
+// the server went away or answered again: a program that follows it calls RefreshDevices when
+// it has risen. The first call starts following (platform/wave/device_events.h). Never rises
+// where the lists never change.
+uint64_t DeviceListGeneration();
+
 // Result codes of the device operations; kOk is 0, anything else an error.
 enum Result : int32_t {
   kOk = 0,

@@ -163,5 +163,41 @@ TEST(PulseDevices, DevicesThatComeAndGoKeepTheirNumbers) {
   EXPECT_EQ(wave::Close(handle), wave::kOk);
 }
 
+// What the window follows: a sink loaded while the events are followed raises the generation
+// and shows after the refresh that calls for, and so does its removal; a default that moved
+// does too, and device 0 then stands for the new one. Each wait is bounded.
+TEST(PulseDevices, DeviceEventsAnnounceSinksThatComeAndGoAndAMovedDefault) {
+  const auto risesFrom = [](uint64_t before, const char* what) {
+    const bool rose = Eventually([before] { return wave::DeviceListGeneration() > before; },
+                                 std::chrono::seconds(10));
+    EXPECT_TRUE(rose) << what << ": the generation stayed at " << wave::DeviceListGeneration();
+    wave::RefreshDevices();
+  };
+  risesFrom(wave::DeviceListGeneration(), "following begins");
+  EXPECT_EQ(wave::DefaultDeviceName(Direction::Playback), "Loop Speakers");
+  EXPECT_EQ(wave::DefaultDeviceName(Direction::Capture), "Monitor of Loop Speakers");
+
+  uint64_t seen = wave::DeviceListGeneration();
+  LoadedModule sink = NullSink("evented", "Evented Speakers");
+  ASSERT_TRUE(sink.ok());
+  risesFrom(seen, "a sink loaded");
+  EXPECT_GT(Numbered(Direction::Playback, "Evented Speakers"), 0);
+  EXPECT_GT(Numbered(Direction::Capture, "Monitor of Evented Speakers"), 0);
+
+  seen = wave::DeviceListGeneration();
+  ASSERT_EQ(std::system("pactl set-default-sink evented"), 0);
+  risesFrom(seen, "the default sink moved");
+  EXPECT_EQ(wave::DefaultDeviceName(Direction::Playback), "Evented Speakers");
+
+  seen = wave::DeviceListGeneration();
+  sink.Unload();  // the server's default falls back to another sink
+  risesFrom(seen, "the sink unloaded");
+  EXPECT_NE(wave::DefaultDeviceName(Direction::Playback), "Evented Speakers");
+  seen = wave::DeviceListGeneration();
+  ASSERT_EQ(std::system("pactl set-default-sink loop"), 0);
+  risesFrom(seen, "the default sink back");
+  EXPECT_EQ(wave::DefaultDeviceName(Direction::Playback), "Loop Speakers");
+}
+
 }  // namespace
 }  // namespace mb

@@ -95,9 +95,11 @@ class FakeEngine final : public mb::client::Engine {
     if (fileRecording.used) calls_.push_back("006");
     return fileRecording;
   }
+  // What a recording reports as it begins; set before it starts.
+  std::string recordingMessage = "Volume: 85";
   void RecordSourceVoice() override {
     RunUntil(recordStop_, "030", [this] {
-      if (message) message("Volume: 85");
+      if (message) message(recordingMessage.c_str());
     });
   }
   void StopRecording() override { Log("031"), recordStop_ = true; }

@@ -20,6 +20,7 @@ using test::FakeEngine;
 using test::FrontendFiles;
 
 std::vector<std::string> NoDevices(bool) { return {}; }
+std::vector<std::string> DefaultDevices(bool) { return {"default"}; }
 
 class EqualiserTest : public testing::Test {
  protected:
@@ -231,7 +232,7 @@ TEST_F(EqualiserTest, AStoredProfileOutOfRangeIsRepairedToProfileOne) {
       SCOPED_TRACE("start " + std::to_string(start));
       FakeDialogs boxes;
       MainController controller{engine, boxes, files.Location(), [](std::function<void()>) {}};
-      controller.StartUp(NoDevices);
+      controller.StartUp(DefaultDevices);
       EXPECT_TRUE(boxes.Boxes().empty());
       EXPECT_EQ(controller.equaliser().checkedProfile(), 1);
       EXPECT_EQ(controller.equaliser().EQSettingUsed(), 1);

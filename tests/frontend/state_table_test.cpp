@@ -64,6 +64,37 @@ TEST(StateTable, BusyModesIgnoreTheConditions) {
   }
 }
 
+// Without a device of a direction, what needs it stays off in idle: recording needs capture,
+// playing playback, real time both; translating and saving need none. A running operation keeps
+// its Stop whatever the devices.
+TEST(StateTable, WhatNeedsAMissingDeviceStaysOff) {
+  struct DeviceCase {
+    DevicesPresent devices;
+    bool record, play, replay, start;
+  } const cases[] = {
+      {{true, true}, true, true, true, true},
+      {{false, true}, false, true, true, false},
+      {{true, false}, true, false, false, false},
+      {{false, false}, false, false, false, false},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "capture " << c.devices.capture << " playback "
+                                    << c.devices.playback);
+    const ModeRow row = *StateTableRow(0, true, true, true, c.devices);
+    EXPECT_EQ(row.button2, (ButtonState{"Record", c.record}));
+    EXPECT_EQ(row.button5, (ButtonState{"Play", c.play}));
+    EXPECT_EQ(row.button8, (ButtonState{"Replay", c.replay}));
+    EXPECT_EQ(row.button1, (ButtonState{"Start", c.start}));
+    EXPECT_TRUE(row.button3.enabled && row.button6.enabled && row.button9.enabled &&
+                row.listsEnabled);
+    for (int32_t mode = 1; mode <= 6; ++mode) {
+      EXPECT_EQ(StateTableRow(mode, true, true, true, c.devices),
+                StateTableRow(mode, true, true, true))
+          << mode;
+    }
+  }
+}
+
 TEST(StateTable, ValuesThatAreNoModeChangeNothing) {
   for (int32_t mode : {-1, 7, 1000}) EXPECT_FALSE(StateTableRow(mode, true, true, true).has_value()) << mode;
 }

@@ -418,6 +418,53 @@ TEST_F(WindowTest, NoTextPointsToAnotherPlatform) {
   EXPECT_TRUE(about.text.contains(QString::fromStdString(files.Location().program().guide))) << "where the guide is";
 }
 
+// The device lists follow the sound devices while the window is open; without any, the notice
+// says why Record and Start are off. A screenshot of that state is written into the build folder.
+TEST_F(WindowTest, TheDeviceListsFollowTheDevicesAndSayWhenThereAreNone) {
+  std::vector<std::string> names;
+  uint64_t generation = 0;  // all three are asked on the window thread only
+  const DeviceLister devices([&](bool) { return names; },
+                             [&](bool) { return std::string(names.empty() ? "" : "Headset"); },
+                             [&] { return generation; });
+  form = std::make_unique<Form1>(engine, devices, files.Location());
+  form->show();
+  auto* capture = Control<QComboBox>("comboBox3");
+  auto* notice = Control<QLabel>("notice");
+  ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; })) << Status().toStdString();
+  EXPECT_EQ(notice->text(),
+            "No sound server or sound device found: recording and playing are off.");
+  const QImage drawn = notice->grab().toImage();
+  bool red = false;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      const QColor pixel = drawn.pixelColor(x, y);
+      red = red || (pixel.red() > 200 && pixel.green() < 80);
+    }
+  }
+  EXPECT_TRUE(red) << "the notice is drawn in red";
+  for (const char* name : {"button1", "button2", "button3", "button5"}) {
+    EXPECT_FALSE(Control(name)->isEnabled()) << name;
+  }
+  EXPECT_EQ(capture->count(), 0);
+  EXPECT_TRUE(form->grab().save(MB_ARTEFACT_DIR "/quill2-no-device.png"));
+
+  names = {"default", "Headset (USB)"};
+  ++generation;
+  ASSERT_TRUE(WaitUntil([&] { return capture->count() == 2; })) << "entries: " << capture->count();
+  EXPECT_EQ(capture->itemText(0), "default (Headset)");
+  EXPECT_EQ(Control<QComboBox>("comboBox4")->itemText(1), "Headset");
+  EXPECT_TRUE(Control("button2")->isEnabled());
+  EXPECT_TRUE(Control("button1")->isEnabled());
+  EXPECT_EQ(notice->text(), "");
+  capture->setCurrentIndex(1);
+  names.push_back("Dock Microphone");
+  ++generation;
+  ASSERT_TRUE(WaitUntil([&] { return capture->count() == 3; })) << "entries: " << capture->count();
+  EXPECT_EQ(capture->itemText(2), "Dock Microphone");
+  EXPECT_EQ(capture->currentIndex(), 1) << "the choice stays";
+  EXPECT_EQ(form->controller().state().DeviceInUsedIndex, 1);
+}
+
 TEST_F(WindowTest, WritesScreenshotsOfBothWindows) {
   Open();
   ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; }));
