@@ -168,9 +168,9 @@ TEST(PulseDevices, DevicesThatComeAndGoKeepTheirNumbers) {
 // does too, and device 0 then stands for the new one. Each wait is bounded.
 TEST(PulseDevices, DeviceEventsAnnounceSinksThatComeAndGoAndAMovedDefault) {
   const auto risesFrom = [](uint64_t before, const char* what) {
-    const bool rose = Eventually([before] { return wave::DeviceListGeneration() > before; },
-                                 std::chrono::seconds(10));
-    EXPECT_TRUE(rose) << what << ": the generation stayed at " << wave::DeviceListGeneration();
+    EXPECT_TRUE(test::WaitFor([before] { return wave::DeviceListGeneration() > before; },
+                              std::chrono::seconds(10), std::string(what) + ": the generation to rise",
+                              [] { return std::to_string(wave::DeviceListGeneration()); }));
     wave::RefreshDevices();
   };
   risesFrom(wave::DeviceListGeneration(), "following begins");
