@@ -43,6 +43,15 @@ class ControllerState {
   std::atomic<int32_t> DeviceOutUsedIndex{0};
   // The engine holds a database (loaded or built by the loading worker); written by it only.
   std::atomic<bool> SystemDatabaseLoadedFlag{false};
+  // Sound made since its last successful save, asked about when the window closes: the
+  // translation (set when one ends, stopped or not) and the real-time store (set by a start).
+  std::atomic<bool> UnsavedResult{false};
+  std::atomic<bool> UnsavedStore{false};
+  // The user cancelled the running translation; the last percentage it reported.
+  std::atomic<bool> TranslationCancelled{false};
+  std::atomic<int32_t> TranslationPercent{0};
+  // The running recording took its last block: the recording is full.
+  std::atomic<bool> RecordingLimitReached{false};
 
   // Each setter replaces one whole value under the lock.
   void SetDescription(std::string description);

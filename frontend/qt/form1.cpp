@@ -350,8 +350,12 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+  if (!controller_.CloseRequested()) {
+    event->ignore();
+    Apply();
+    return;
+  }
   timer1_->stop();
-  controller_.Close();
   event->accept();
   emit closed();
 }

@@ -58,7 +58,7 @@ TEST(RealTimeStart, TheWindowKeepsTickingWhileTheDevicesOpen) {
   std::vector<std::thread> workers;
   MainController controller(engine, dialogs, files.Location(),
                             [&](std::function<void()> work) { workers.emplace_back(std::move(work)); });
-  controller.StartUp(WaveDeviceNames);
+  controller.StartUp(mb::client::WaveDeviceNames);
   // The start does not depend on the database: it is taken as loaded.
   controller.state().SystemOnceLoadedTVFlag = true;
   controller.state().SystemDatabaseLoadedFlag = true;

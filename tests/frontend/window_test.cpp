@@ -146,7 +146,7 @@ TEST_F(WindowTest, TheHighQualityPathByClicks) {
   AnswerNextBox(seen);
   Click("button6");
   ASSERT_TRUE(WaitUntil([&] { return !seen.text.isEmpty(); }));
-  EXPECT_EQ(seen.text, "File has been written.");
+  EXPECT_EQ(seen.text, QString::fromStdString("File has been written.\n\n" + typed + ".wav"));
   EXPECT_EQ(seen.title, "Saving successful");
   EXPECT_EQ(seen.icon, QMessageBox::Information);
   EXPECT_GT(std::filesystem::file_size(typed + ".wav"), 0u);
@@ -240,6 +240,36 @@ TEST_F(WindowTest, ClosingSavesTheSettingsWhileAnOperationRuns) {
             (std::vector<std::string>{"InputDevice=Default", "OutputDevice=Headset", "HQCalcQuality=10",
                                       "RTCalcQuality=30"}));
   EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
+}
+
+// A translation not saved: Cancel keeps the window open, Discard closes it. The question is
+// written as a screenshot for the documentation.
+TEST_F(WindowTest, ClosingWithATranslationNotSavedAsksFirst) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  form->controller().state().SystemOnceRecordedFlag = true;
+  ASSERT_TRUE(Shows("button3", "Translate"));
+  Click("button3");
+  ASSERT_TRUE(Shows("button5", "Play"));
+  EXPECT_EQ(Control<QLabel>("notice")->text(), "Translation finished");
+  bool closed = false;
+  QObject::connect(form.get(), &Form1::closed, [&closed] { closed = true; });
+  for (const auto answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
+    QString question;
+    AnswerNextModal<QMessageBox>([&question, answer](QMessageBox* box) {
+      question = box->text();
+      EXPECT_NE(box->button(QMessageBox::Save), nullptr);
+      EXPECT_NE(box->button(QMessageBox::Discard), nullptr);
+      if (answer == QMessageBox::Cancel) {
+        EXPECT_TRUE(box->grab().save(MB_ARTEFACT_DIR "/quill2-close-question.png"));
+      }
+      box->button(answer)->click();
+    });
+    form->close();
+    EXPECT_EQ(question, "Save the translation before closing?");
+    EXPECT_EQ(closed, answer == QMessageBox::Discard);
+    EXPECT_EQ(form->isVisible(), answer == QMessageBox::Cancel);
+  }
 }
 
 TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
