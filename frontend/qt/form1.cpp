@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "frontend/core/equaliser.h"
+#include "frontend/core/text.h"
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/form_websites.h"
 
@@ -223,8 +224,10 @@ void Form1::SetToolTips() {
        "The microphone sensibility should be adjusted in the system's sound settings so that you get an average "
        "recording volume of 80% to 120% when speaking"},
   };
+  // A tool tip is one line unless broken: the longest would be wider than the window.
+  constexpr size_t kToolTipLine = 70;
   for (const auto& [widget, tip] : tips) {
-    widget->setToolTip(tip);
+    widget->setToolTip(QString::fromStdString(WrapLines(tip, kToolTipLine)));
     widget->setToolTipDuration(kToolTipDuration);
   }
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -295,6 +296,12 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
   EXPECT_EQ(Control<QComboBox>("comboBox3")->itemText(1).toStdString(), "Headset") << "shortened";
   EXPECT_EQ(Control<QWidget>("button9")->toolTip(), "Saves up to the first 30 minutes of the latest real-time imitation");
   EXPECT_EQ(Control<QWidget>("textBox1")->toolTipDuration(), 25000);
+  for (QWidget* widget : form->findChildren<QWidget*>()) {
+    for (const QString& line : widget->toolTip().split('\n')) {
+      EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line), form->width() * 3 / 4)
+          << "tool tip line of " << widget->objectName().toStdString() << ": " << line.toStdString();
+    }
+  }
   EXPECT_EQ(Control<QFileDialog>("saveFileDialog1")->nameFilters(), QStringList{"Uncompressed audio file (*.wav)"});
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 100);
