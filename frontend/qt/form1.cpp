@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
@@ -167,12 +169,13 @@ void Form1::BuildControls() {
   const int noticeHeight = 2 * QFontMetrics(font()).lineSpacing();
   notice_->setGeometry(0, textBox1_->height() - noticeHeight, textBox1_->width(), noticeHeight);
 
-  // The caption leaves room for the picture in the middle of the button.
-  button4_ = Button(this, "button4", "   More         Apps...", scale_(470, 335, 120, 30));
-  auto* icon = new QLabel(button4_);
-  icon->setPixmap(Picture("more-apps", {16, 16}));
-  icon->setGeometry((button4_->width() - 16) / 2, (button4_->height() - 16) / 2, 16, 16);
-  icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The way to the guide: its table of contents; F1 opens its first page at once.
+  button4_ = Button(this, "button4", "Help", scale_(470, 335, 120, 30));
+  button4_->setIcon(QIcon(Picture("more-apps", {16, 16})));
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, [this] {
+    OpenGuidePage(QDir(QString::fromStdString(controller_.location().program().guide)).filePath("index.html"), this);
+  });
 
   BuildEqualiserPanel();
   SetToolTips();

@@ -287,7 +287,7 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
       {"EQMinusButton", scale(8, 472, 32, 40)}, {"button7", scale(472, 488, 104, 32)},
   };
   for (const auto& [name, rect] : places) EXPECT_EQ(Control<QWidget>(name)->geometry(), rect) << name;
-  EXPECT_EQ(Control("button4")->text(), "   More         Apps...");
+  EXPECT_EQ(Control("button4")->text(), "Help");
   EXPECT_EQ(Control<QGroupBox>("groupBox3")->title(), "Realtime-Imitation");
   EXPECT_EQ(Control<QComboBox>("comboBox2")->count(), 13);
   EXPECT_EQ(Control<QComboBox>("comboBox1")->count(), 24);
@@ -392,7 +392,14 @@ TEST_F(WindowTest, FurtherProjectsLinksOpenTheGuidePages) {
   websites.show();
   EXPECT_EQ(websites.windowTitle(), "Info");
   EXPECT_EQ(websites.size(), QSize(709, 591));
-  EXPECT_EQ(websites.findChild<QLabel*>("label3")->text(), "Further voices available");
+  // Captions that promised other programs say what the guide's pages hold.
+  const std::pair<const char*, const char*> captions[] = {
+      {"label1", "The Mimicbox User Guide"},
+      {"label2", "Free software, and its guide comes with it: no network needed"},
+      {"label3", "Imitate any voice you have a recording of"},
+      {"label4", "Build and change the program yourself"},
+  };
+  for (const auto& [name, text] : captions) EXPECT_EQ(websites.findChild<QLabel*>(name)->text(), text) << name;
   EXPECT_EQ(QFontInfo(websites.findChild<QLabel*>("label1")->font()).family(), "Liberation Sans");
 
   LinkCatcher catcher;
@@ -402,8 +409,15 @@ TEST_F(WindowTest, FurtherProjectsLinksOpenTheGuidePages) {
     ASSERT_NE(label, nullptr);
     emit label->linkActivated("#");
   }
+  // F1 on the main window opens the guide's first page.
+  websites.hide();
+  form->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(form.get(), Qt::Key_F1);
+  websites.show();
   QDesktopServices::unsetUrlHandler("file");
-  ASSERT_EQ(catcher.opened.size(), 5);
+  ASSERT_EQ(catcher.opened.size(), 6);
+  EXPECT_TRUE(catcher.opened[5].toLocalFile().endsWith("/guide/index.html")) << "F1";
   const char* pages[] = {"index.html", "equaliser.html", "own-voice.html", "command-line.html", "source.html"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(catcher.opened[i].toLocalFile().endsWith(QString("/guide/") + pages[i])) << i;
