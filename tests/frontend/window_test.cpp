@@ -24,6 +24,7 @@
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/form1.h"
 #include "frontend/qt/form_websites.h"
+#include "frontend/qt/single_instance.h"
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/fontconfig_leaks.h"
 #include "tests/frontend/frontend_files.h"
@@ -466,6 +467,24 @@ TEST_F(WindowTest, NoTextPointsToAnotherPlatform) {
   }
   EXPECT_TRUE(about.text.contains("system's sound settings") || texts.join("").contains("system's sound settings"));
   EXPECT_TRUE(about.text.contains(QString::fromStdString(files.Location().program().guide))) << "where the guide is";
+}
+
+// A second start asks the first to come to the front and ends; once the first is gone, a new
+// start is the first again.
+TEST(SingleInstance, ALaterStartAsksTheFirstAndEnds) {
+  test::App();
+  mb::test::TempDir folder;
+  const InstancePaths paths{(folder.path() / "w.lock").string(), (folder.path() / "w.socket").string()};
+  auto first = std::make_unique<SingleInstance>(paths);
+  int raised = 0;
+  QObject::connect(first.get(), &SingleInstance::raiseRequested, [&raised] { ++raised; });
+  ASSERT_TRUE(first->Claim());
+  SingleInstance second(paths);
+  EXPECT_FALSE(second.Claim());
+  EXPECT_TRUE(WaitUntil([&] { return raised == 1; })) << "raised " << raised << " times";
+  first.reset();
+  SingleInstance third(paths);
+  EXPECT_TRUE(third.Claim()) << "the lock went with the first";
 }
 
 TEST_F(WindowTest, WritesScreenshotsOfBothWindows) {
