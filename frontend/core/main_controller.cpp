@@ -58,10 +58,14 @@ void MainController::FillDeviceComboBoxes(const DeviceLister& devices) {
   }
 }
 
-void MainController::timer1_Tick() {
+void MainController::StartLoading() {
   if (!state_.SystemOnceLoadedTVFlag.exchange(true)) {
     starter_([this] { TVLoadProc(context_); });
   }
+}
+
+void MainController::timer1_Tick() {
+  StartLoading();
   if (auto status = state_.TakeChangedStatus()) view_.status = *status;
   view_.notice = state_.Notice();
   if (state_.SystemLoadingFlag) return;

@@ -48,6 +48,9 @@ class MainController {
   // Everything after the controls are built: engine, device lists, qualities, equaliser, settings.
   void StartUp(const DeviceLister& devices);
 
+  // Starts the loading worker, once; the first tick does it when nothing did before. A binding
+  // may call it before it builds its controls, so that the load and the building overlap.
+  void StartLoading();
   void timer1_Tick();
   void button1_Click();  // real time Start / Stop
   void button2_Click();  // Record / Stop

@@ -101,8 +101,10 @@ void ApplySelection(QComboBox* box, const ChoiceList& list) {
 Form1::Form1(mb::client::Engine& engine, const DeviceLister& devices, SettingsLocation location)
     : dialogs_(this), controller_(engine, dialogs_, std::move(location)), scale_(WindowFont()) {
   setFont(WindowFont());
-  BuildControls();
+  // The database loads while the controls are built: both take a few hundred milliseconds.
   controller_.StartUp(devices);
+  controller_.StartLoading();
+  BuildControls();
   const MainLists& lists = controller_.view().lists;
   for (auto [box, list] : {std::pair{comboBox1_, &lists.comboBox1}, std::pair{comboBox2_, &lists.comboBox2},
                            std::pair{comboBox3_, &lists.comboBox3}, std::pair{comboBox4_, &lists.comboBox4}}) {

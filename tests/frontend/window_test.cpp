@@ -65,6 +65,7 @@ TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork)
   engine.databaseLoads = false;
   engine.targetReadable = true;
   engine.buildSucceeds = true;
+  engine.holdLoading = true;  // the load begins while the window is built
   Open();
   EXPECT_EQ(form->windowTitle(), "Dorian Harlow Mimicbox - Version " MB_VERSION);
   EXPECT_EQ(Status(), "Please wait...");
@@ -78,7 +79,6 @@ TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork)
   EXPECT_TRUE(Control<QCheckBox>("checkBox1")->isChecked());
   EXPECT_TRUE(Control<QRadioButton>("radioButton1")->isChecked());
 
-  engine.holdLoading = true;
   ASSERT_TRUE(WaitUntil([&] { return engine.Calls().size() >= 3; })) << "loading has begun";
   QTest::qWait(200);  // a few ticks of the timer
   EXPECT_EQ(Status(), "Please wait...") << "until the first report";
@@ -459,7 +459,7 @@ TEST_F(WindowTest, NoTextPointsToAnotherPlatform) {
   AnswerNextBox(about);
   Click("button7");
   QStringList texts = {about.text};
-  for (QWidget* widget : form->findChildren<QWidget*>()) texts << widget->toolTip();
+  for (QWidget* widget : form->findChildren<QWidget*>()) texts << widget->toolTip().replace('\n', ' ');
   for (const QString& text : texts) {
     for (const char* word : {"Windows", "start menu", "control panel", "installation directory", "Mimicbox directory"}) {
       EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << word << " in: " << text.toStdString();
