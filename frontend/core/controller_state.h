@@ -46,6 +46,15 @@ class ControllerState {
   // The capture device could not be opened (set by the message callback, cleared by the
   // recording worker before it records).
   std::atomic<bool> SystemCaptureUnavailableFlag{false};
+  // Sound made since its last successful save, asked about when the window closes: the
+  // translation (set when one ends, stopped or not) and the real-time store (set by a start).
+  std::atomic<bool> UnsavedResult{false};
+  std::atomic<bool> UnsavedStore{false};
+  // The user cancelled the running translation; the last percentage it reported.
+  std::atomic<bool> TranslationCancelled{false};
+  std::atomic<int32_t> TranslationPercent{0};
+  // The running recording took its last block: the recording is full.
+  std::atomic<bool> RecordingLimitReached{false};
 
   // Each setter replaces one whole value under the lock.
   void SetDescription(std::string description);

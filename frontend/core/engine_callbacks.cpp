@@ -8,6 +8,7 @@
 
 #include "client/engine_message.h"
 #include "frontend/core/text.h"
+#include "mimicbox/mb_limits.h"
 #include "mimicbox/mb_reports.h"
 
 namespace quill {
@@ -32,7 +33,19 @@ bool IsPleaseWaitTag(const char* tag) {
   return false;
 }
 
+// A recording's report comes as each block is taken, with the samples before it and the last
+// such count the recording can reach.
+void OnRecordingProgress(ControllerState& state, int32_t done, int32_t total) {
+  const int64_t seconds = (static_cast<int64_t>(done) + MB_BLOCK_SAMPLES + MB_SAMPLE_RATE / 2) / MB_SAMPLE_RATE;
+  state.SetNotice(RecordedText(seconds));
+  if (total > 0 && done >= total) state.RecordingLimitReached = true;
+}
+
 }  // namespace
+
+std::string RecordedText(int64_t seconds) {
+  return "Recorded: " + std::to_string(seconds) + " s of at most " + std::to_string(kRecordingLimitSeconds) + " s";
+}
 
 void OnEngineMessage(ControllerState& state, const char* text) {
   const std::string_view message = text == nullptr ? std::string_view() : text;
@@ -51,14 +64,19 @@ void OnEngineMessage(ControllerState& state, const char* text) {
 }
 
 void OnEngineProgress(ControllerState& state, int32_t done, int32_t total, const char* tag) {
-  if (total < 1) total = 1;
   const int32_t mode = state.FVMode.load();
-  if (mode == Recording || mode == StartingRealTime || mode == RealTime) return;
+  if (mode == Recording) {
+    OnRecordingProgress(state, done, total);
+    return;
+  }
+  if (total < 1) total = 1;
+  if (mode == StartingRealTime || mode == RealTime) return;
   if (IsPleaseWaitTag(tag)) {
     state.SetMessage("Please wait");
     return;
   }
   const int64_t percent = static_cast<int64_t>(done) * 100 / total;
+  if (mode == Translating) state.TranslationPercent = static_cast<int32_t>(percent);
   state.SetMessage(std::to_string(percent) + " %");
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frontend/core/controller_state.h"
 
@@ -11,8 +12,14 @@ namespace quill {
 // "Volume: N" messages become the coloured recording volume; a device that failed or an
 // operation that could not start becomes the notice, in red; other messages are ignored.
 void OnEngineMessage(ControllerState& state, const char* text);
-// A whole percentage, or "Please wait" for the three unmeasured steps; ignored in modes 1 and 4.
+// A whole percentage, or "Please wait" for the three unmeasured steps; ignored in real time.
+// While recording, the notice shows the time recorded, and the last block marks the limit.
 void OnEngineProgress(ControllerState& state, int32_t done, int32_t total, const char* tag);
+
+// The longest recording, in whole seconds (115.9 s of whole blocks).
+inline constexpr int64_t kRecordingLimitSeconds = 116;
+// The notice while recording and after: the time recorded and the most a recording holds.
+std::string RecordedText(int64_t seconds);
 
 // The state the callbacks below report to; set before the engine is initialised. Unregistering
 // clears it only while `state` is the registered one.

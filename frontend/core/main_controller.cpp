@@ -1,7 +1,9 @@
 #include "frontend/core/main_controller.h"
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "client/database_info.h"
 #include "frontend/core/dropped_file.h"
@@ -86,10 +88,14 @@ void MainController::RefreshDeviceLists() {
   state_.SetNotice(text, now.colour);
 }
 
-void MainController::timer1_Tick() {
+void MainController::StartLoading() {
   if (!state_.SystemOnceLoadedTVFlag.exchange(true)) {
     starter_([this] { TVLoadProc(context_); });
   }
+}
+
+void MainController::timer1_Tick() {
+  StartLoading();
   if (auto status = state_.TakeChangedStatus()) view_.status = *status;
   RefreshDeviceLists();
   if (!state_.SystemLoadingFlag && !devicesAnnouncedAfterLoading_) {
@@ -153,8 +159,10 @@ void MainController::button2_Click() {
 
 void MainController::button3_Click() {
   if (state_.FVMode == Translating) {
+    state_.TranslationCancelled = true;
     engine_.StopTranslation();
   } else if (!Busy() && HasDatabase("Translating")) {
+    state_.TranslationCancelled = false;
     engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
     engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
     state_.FVCalcQuality = QualityNumber(view_.lists.comboBox2.SelectedText());
@@ -197,20 +205,25 @@ void MainController::button1_Click() {
   Start(RealTimeStartProc, StartingRealTime);
 }
 
-void MainController::Save(bool (mb::client::Engine::*write)(const std::string&, std::string&)) {
-  const std::optional<std::string> path = dialogs_.AskSavePath();
-  if (!path) return;
+bool MainController::Save(bool (mb::client::Engine::*write)(const std::string&, std::string&),
+                          std::atomic<bool>& unsaved) {
+  const std::optional<std::string> path = dialogs_.AskSavePath(saveStart_.Suggestion());
+  if (!path) return false;
+  saveStart_.Chosen(*path);
   const SoundWriter writer = [&](const std::string& file, std::string& reason) {
     return (engine_.*write)(file, reason);
   };
   const SaveOutcome outcome = SaveSound(*path, writer, RecoveryPath(*path));
   if (outcome.written) {
-    dialogs_.ShowMessage({"File has been written.", "Saving successful", BoxIcon::Information});
-    return;
+    saveStart_.Written(*path);
+    unsaved = false;
+    dialogs_.ShowMessage({"File has been written.\n\n" + *path, "Saving successful", BoxIcon::Information});
+    return true;
   }
   std::string text = "Error writing file !\n\n" + outcome.failure;
   if (!outcome.recoveredTo.empty()) text += "\n\nThe sound was kept in " + outcome.recoveredTo + ".";
   dialogs_.ShowMessage({text, "Saving failed", BoxIcon::Warning});
+  return false;
 }
 
 // In the per-user folder's recovered/ (where the tool keeps its own), named after the file it
@@ -240,8 +253,8 @@ void MainController::FileDropped(const std::string& path) {
   ApplyModeRow();
 }
 
-void MainController::button6_Click() { Save(&mb::client::Engine::SaveResult); }
-void MainController::button9_Click() { Save(&mb::client::Engine::SaveRealTimeStore); }
+void MainController::button6_Click() { Save(&mb::client::Engine::SaveResult, state_.UnsavedResult); }
+void MainController::button9_Click() { Save(&mb::client::Engine::SaveRealTimeStore, state_.UnsavedStore); }
 
 ChoiceList& MainController::List(ListId list) {
   switch (list) {
@@ -272,6 +285,66 @@ void MainController::SelectedIndexChanged(ListId list, int index) {
   }
   ChoiceList& choice = List(list);
   choice.selected = index >= 0 && index < static_cast<int>(choice.entries.size()) ? index : -1;
+}
+
+bool MainController::CloseRequested() {
+  if (state_.UnsavedResult &&
+      !SaveBeforeClosing("Save the translation before closing?", &mb::client::Engine::SaveResult, state_.UnsavedResult)) {
+    return false;
+  }
+  if (state_.UnsavedStore && engine_.RealTimeStoreLength() > 0 &&
+      !SaveBeforeClosing("Save the real-time recording before closing?", &mb::client::Engine::SaveRealTimeStore,
+                         state_.UnsavedStore)) {
+    return false;
+  }
+  Close();
+  return true;
+}
+
+bool MainController::SaveBeforeClosing(const std::string& question,
+                                       bool (mb::client::Engine::*write)(const std::string&,
+                                                                         std::string&),
+                                       std::atomic<bool>& unsaved) {
+  switch (dialogs_.AskBeforeClosing(question)) {
+    case CloseAnswer::Discard:
+      return true;
+    case CloseAnswer::Cancel:
+      return false;
+    case CloseAnswer::Save:
+      break;
+  }
+  // A save is an engine operation: never beside another one.
+  return EndRunningOperation() && Save(write, unsaved);
+}
+
+bool MainController::EndRunningOperation() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (state_.FVMode != Idle || state_.SystemLoadingFlag) {
+    switch (state_.FVMode) {
+      case RealTime:
+        engine_.StopRealTime();
+        state_.FVMode = Idle;
+        continue;
+      case Recording:
+        engine_.StopRecording();
+        break;
+      case Translating:
+        state_.TranslationCancelled = true;
+        engine_.StopTranslation();
+        break;
+      case PlayingResult:
+      case ReplayingRealTime:
+        engine_.StopPlaying();
+        break;
+      default:  // a start or the loading: it ends by itself
+        break;
+    }
+    // A stop asked before the worker's engine call begins is lost: it is asked again.
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ApplyModeRow();
+  return true;
 }
 
 void MainController::Close() {

@@ -15,6 +15,7 @@
 #include "frontend/core/dialogs.h"
 #include "client/engine.h"
 #include "frontend/core/equaliser.h"
+#include "frontend/core/save_path.h"
 #include "frontend/core/settings_location.h"
 #include "frontend/core/state_table.h"
 #include "frontend/core/workers.h"
@@ -45,6 +46,9 @@ class MainController {
   // Everything after the controls are built: engine, device lists, qualities, equaliser, settings.
   void StartUp(const DeviceLister& devices);
 
+  // Starts the loading worker, once; the first tick does it when nothing did before. A binding
+  // may call it before it builds its controls, so that the load and the building overlap.
+  void StartLoading();
   void timer1_Tick();
   void button1_Click();  // real time Start / Stop
   void button2_Click();  // Record / Stop
@@ -58,6 +62,11 @@ class MainController {
   bool AcceptsDrop() const { return !Busy(); }
   void FileDropped(const std::string& path);
 
+  // The user asks to close the window: for each sound made since its last successful save
+  // (the translation, the real-time store) asks whether to save it. Save stops what runs and
+  // saves; Cancel, a cancelled save dialog or a failed save keep the window open (false).
+  // Otherwise Close() and true.
+  bool CloseRequested();
   // Closing the window: the equaliser profile, the last-profile number, the GUI settings.
   void Close();
 
@@ -80,8 +89,17 @@ class MainController {
   // True when a database is loaded; otherwise says so, what is missing and how to supply it.
   bool HasDatabase(const std::string& operation);
   void Start(void (*procedure)(const WorkerContext&), int32_t mode);
-  // The save dialog, the write through SaveSound and the box that says how it went.
-  void Save(bool (mb::client::Engine::*write)(const std::string&, std::string&));
+  // The save dialog, the write through SaveSound and the box that says how it went; true when
+  // written, which clears `unsaved`.
+  bool Save(bool (mb::client::Engine::*write)(const std::string&, std::string&),
+            std::atomic<bool>& unsaved);
+  // Answers the close question about one sound; false when the window is to stay open.
+  bool SaveBeforeClosing(const std::string& question,
+                         bool (mb::client::Engine::*write)(const std::string&, std::string&),
+                         std::atomic<bool>& unsaved);
+  // Stops the running operation and waits (bounded) for its worker to return; false if it
+  // does not.
+  bool EndRunningOperation();
   std::string RecoveryPath(const std::string& path) const;
   ChoiceList& List(ListId list);
   void UpdateDeviceIndex(ListId list);
@@ -91,6 +109,7 @@ class MainController {
   WorkerStarter starter_;
   SettingsLocation location_;
   ControllerState state_;
+  SaveDialogStart saveStart_;
   WorkerContext context_;
   Equaliser equaliser_;
   DeviceLists devices_;

@@ -1,5 +1,6 @@
 #include "frontend/core/text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quill {
@@ -37,6 +38,28 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     start = hit + from.size();
   }
   result.append(text.substr(start));
+  return result;
+}
+
+std::string WrapLines(std::string_view text, size_t width) {
+  std::string result;
+  size_t lineLength = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    const size_t length = CharacterCount(word);
+    if (lineLength > 0 && lineLength + 1 + length > width) {
+      result += '\n';
+      lineLength = 0;
+    } else if (lineLength > 0) {
+      result += ' ';
+      ++lineLength;
+    }
+    result.append(word);
+    lineLength += length;
+    start = end + 1;
+  }
   return result;
 }
 

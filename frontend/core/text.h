@@ -18,6 +18,10 @@ size_t CharacterCount(std::string_view text);
 // nothing for anything else (empty text, stray characters, overflow).
 std::optional<int32_t> ParseDecimalInt(std::string_view text);
 
+// `text` broken into lines at spaces, each of at most `width` characters where the words allow
+// (a longer word keeps its own line); for tool tips, which the toolkit shows as one line.
+std::string WrapLines(std::string_view text, size_t width);
+
 // `text` with every occurrence of `from` replaced by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "frontend/core/engine_callbacks.h"
+
 namespace quill {
 
 void SVRecordProc(const WorkerContext& c) {
@@ -10,31 +12,47 @@ void SVRecordProc(const WorkerContext& c) {
   c.engine.SetPlaybackDevice(c.state.DeviceOutUsedIndex);
   c.state.SystemCaptureUnavailableFlag = false;
   c.state.SystemOnceRecordedFlag = true;
+  c.state.RecordingLimitReached = false;
   c.engine.RecordSourceVoice();
   // The engine empties the recording before it opens the device: nothing is left to translate.
   if (c.state.SystemCaptureUnavailableFlag) c.state.SystemOnceRecordedFlag = false;
+  if (c.state.RecordingLimitReached) {
+    c.state.SetNotice("Recording stopped at its limit of " + std::to_string(kRecordingLimitSeconds) + " s");
+  }
   c.state.FVMode = Idle;
 }
 
 void FVCalcProc(const WorkerContext& c) {
   c.state.FVMode = Translating;
   c.state.SystemOnceCalcFlag = true;
+  c.state.TranslationPercent = 0;
+  c.state.SetNotice("");
   c.state.SetDescription("Preparing... ");
   c.engine.PrepareTranslation();
   c.state.SetDescription("Translating... ");
   c.engine.SetQuality(c.state.FVCalcQuality);
   c.engine.Translate();
+  // A stopped translation still replaces the previous result: the user hears what stays.
+  if (c.state.TranslationCancelled) {
+    c.state.SetNotice("Translation stopped at " + std::to_string(c.state.TranslationPercent) +
+                      " %: the part translated so far can be played and saved");
+  } else {
+    c.state.SetNotice("Translation finished");
+  }
+  c.state.UnsavedResult = true;
   c.state.FVMode = Idle;
 }
 
 void FVPlayProc(const WorkerContext& c) {
   c.state.FVMode = PlayingResult;
+  c.state.SetDescription("Playing... ");
   c.engine.PlayResult();
   c.state.FVMode = Idle;
 }
 
 void RealTimeRecordPlayProc(const WorkerContext& c) {
   c.state.FVMode = ReplayingRealTime;
+  c.state.SetDescription("Replaying... ");
   c.engine.PlayRealTimeStore();
   c.state.FVMode = Idle;
 }
@@ -44,6 +62,7 @@ void RealTimeStartProc(const WorkerContext& c) {
   c.state.SetDescription("Starting real-time imitation... ");
   c.state.SetMessage("Please wait");
   c.engine.StartRealTime();
+  c.state.UnsavedStore = true;
   c.state.SetDescription("");
   c.state.FVMode = RealTime;
 }

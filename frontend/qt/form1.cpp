@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -11,11 +12,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
 
 #include "frontend/core/equaliser.h"
+#include "frontend/core/text.h"
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/form_websites.h"
 
@@ -111,8 +114,10 @@ void ApplySelection(QComboBox* box, const ChoiceList& list) {
 Form1::Form1(mb::client::Engine& engine, const DeviceLister& devices, SettingsLocation location)
     : dialogs_(this), controller_(engine, dialogs_, std::move(location)), scale_(WindowFont()) {
   setFont(WindowFont());
-  BuildControls();
+  // The database loads while the controls are built: both take a few hundred milliseconds.
   controller_.StartUp(devices);
+  controller_.StartLoading();
+  BuildControls();
   Apply();
   ConnectEvents();
   timer1_->start();
@@ -176,12 +181,13 @@ void Form1::BuildControls() {
   const int noticeHeight = 2 * QFontMetrics(font()).lineSpacing();
   notice_->setGeometry(0, textBox1_->height() - noticeHeight, textBox1_->width(), noticeHeight);
 
-  // The caption leaves room for the picture in the middle of the button.
-  button4_ = Button(this, "button4", "   More         Apps...", scale_(470, 335, 120, 30));
-  auto* icon = new QLabel(button4_);
-  icon->setPixmap(Picture("more-apps", {16, 16}));
-  icon->setGeometry((button4_->width() - 16) / 2, (button4_->height() - 16) / 2, 16, 16);
-  icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The way to the guide: its table of contents; F1 opens its first page at once.
+  button4_ = Button(this, "button4", "Help", scale_(470, 335, 120, 30));
+  button4_->setIcon(QIcon(Picture("more-apps", {16, 16})));
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, [this] {
+    OpenGuidePage(QDir(QString::fromStdString(controller_.location().program().guide)).filePath("index.html"), this);
+  });
 
   BuildEqualiserPanel();
   SetToolTips();
@@ -233,8 +239,10 @@ void Form1::SetToolTips() {
        "The microphone sensibility should be adjusted in the system's sound settings so that you get an average "
        "recording volume of 80% to 120% when speaking"},
   };
+  // A tool tip is one line unless broken: the longest would be wider than the window.
+  constexpr size_t kToolTipLine = 70;
   for (const auto& [widget, tip] : tips) {
-    widget->setToolTip(tip);
+    widget->setToolTip(QString::fromStdString(WrapLines(tip, kToolTipLine)));
     widget->setToolTipDuration(kToolTipDuration);
   }
 }
@@ -361,8 +369,12 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+  if (!controller_.CloseRequested()) {
+    event->ignore();
+    Apply();
+    return;
+  }
   timer1_->stop();
-  controller_.Close();
   event->accept();
   emit closed();
 }

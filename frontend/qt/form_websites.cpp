@@ -63,14 +63,14 @@ FormWebsites::FormWebsites(const QString& guide, QWidget* parent) : QDialog(pare
                  Qt::WindowCloseButtonHint);
   setFixedSize(scale(0, 0, 709, 591).size());
 
-  QLabel* title = Label(this, "label1", "Further Projects by the Author of this Software", scale(16, 8));
+  QLabel* title = Label(this, "label1", "The Mimicbox User Guide", scale(16, 8));
   QFont titleFont("Tahoma");
   titleFont.setPointSizeF(21);
   titleFont.setBold(true);
   titleFont.setUnderline(true);
   title->setFont(titleFont);
   title->adjustSize();
-  Label(this, "label2", "All for free :)", scale(32, 56));
+  Label(this, "label2", "Free software, and its guide comes with it: no network needed", scale(32, 56));
 
   struct Link {
     const char* text;
@@ -105,18 +105,19 @@ FormWebsites::FormWebsites(const QString& guide, QWidget* parent) : QDialog(pare
     picture->setPixmap(pixmap);
     picture->setGeometry(QRect(link.box.topLeft(), pixmap.size()));
   }
-  Label(this, "label3", "Further voices available", scale(32, 344));
-  Label(this, "label4", "With funny sound output", scale(32, 544));
+  Label(this, "label3", "Imitate any voice you have a recording of", scale(32, 344));
+  Label(this, "label4", "Build and change the program yourself", scale(32, 544));
 }
 
-void FormWebsites::linkLabel_LinkClicked(int link) {
-  const QString page = Target(link);
+void FormWebsites::linkLabel_LinkClicked(int link) { OpenGuidePage(Target(link), this); }
+
+void OpenGuidePage(const QString& page, QWidget* owner) {
   if (QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
   // Without a browser the user is told where the page is, so it can be opened by hand.
   ShowMessageBox({"The page could not be opened: no web browser was found.\n\nOpen it in a web browser "
                   "yourself:\n" + page.toStdString(),
                   "Opening the page failed", BoxIcon::Warning},
-                 this);
+                 owner);
 }
 
 }  // namespace quill

@@ -88,13 +88,31 @@ void QtDialogs::ShowMessage(const MessageBoxText& box) {
   closed.get_future().wait();
 }
 
-std::optional<std::string> QtDialogs::AskSavePath() {
-  if (!lastChosen_.isEmpty()) saveFileDialog1_->selectFile(lastChosen_);
+std::optional<std::string> QtDialogs::AskSavePath(const std::string& suggestion) {
+  const QString suggested = QString::fromStdString(suggestion);
+  // A name alone: the start folder, not where the dialog last was (a save there may have failed).
+  if (QDir::isRelativePath(suggested)) saveFileDialog1_->setDirectory(StartFolder());
+  if (!suggested.isEmpty()) saveFileDialog1_->selectFile(suggested);
   if (saveFileDialog1_->exec() != QDialog::Accepted || saveFileDialog1_->selectedFiles().isEmpty()) {
     return std::nullopt;
   }
-  lastChosen_ = saveFileDialog1_->selectedFiles().first();
-  return WithWavExtension(lastChosen_.toStdString());
+  return WithWavExtension(saveFileDialog1_->selectedFiles().first().toStdString());
+}
+
+CloseAnswer QtDialogs::AskBeforeClosing(const std::string& question) {
+  QMessageBox box(QMessageBox::Question, "Closing Mimicbox", QString::fromStdString(question),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner_);
+  box.setObjectName("closeQuestion");
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return CloseAnswer::Save;
+    case QMessageBox::Discard:
+      return CloseAnswer::Discard;
+    default:
+      return CloseAnswer::Cancel;
+  }
 }
 
 }  // namespace quill

@@ -1,7 +1,7 @@
-// Message boxes and the save dialog with Qt. Boxes asked for from a worker thread are shown
-// on the window thread without an owner while the worker waits for them to close. The save
-// dialog opens in the user's Music folder (the home folder without one), then where the last
-// file was saved.
+// Message boxes, the save dialog and the close question with Qt. Boxes asked for from a worker
+// thread are shown on the window thread without an owner while the worker waits for them to
+// close. The save dialog opens where the controller suggests, and in the user's Music folder
+// (the home folder without one) when the suggestion names no folder.
 #pragma once
 
 #include <QFileDialog>
@@ -23,12 +23,12 @@ class QtDialogs final : public Dialogs {
   explicit QtDialogs(QWidget* owner);
 
   void ShowMessage(const MessageBoxText& box) override;
-  std::optional<std::string> AskSavePath() override;
+  std::optional<std::string> AskSavePath(const std::string& suggestion) override;
+  CloseAnswer AskBeforeClosing(const std::string& question) override;
 
  private:
   QWidget* owner_;
   QFileDialog* saveFileDialog1_;
-  QString lastChosen_;
 };
 
 }  // namespace quill

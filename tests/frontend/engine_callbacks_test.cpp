@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mimicbox/mb_limits.h"
 #include "mimicbox/mb_reports.h"
 
 namespace quill {
@@ -44,6 +45,33 @@ TEST(ProgressCallback, TurnsReportsIntoThePercentageOrPleaseWait) {
       ASSERT_TRUE(shown.has_value());
       EXPECT_EQ(shown->text, c.message);
     }
+  }
+}
+
+// A recording's reports give the time recorded in the notice (the status line keeps the
+// volume), and the one for its last possible block marks the limit.
+TEST(ProgressCallback, WhileRecordingTheNoticeCountsTheSecondsUpToTheLimit) {
+  const int32_t last = MB_SV_RECORD_LIMIT - MB_BLOCK_SAMPLES;  // the engine's total
+  struct Case {
+    int32_t done;
+    const char* notice;
+    bool limit;
+  } const cases[] = {
+      {0, "Recorded: 0 s of at most 116 s", false},
+      {32 * MB_BLOCK_SAMPLES, "Recorded: 12 s of at most 116 s", false},  // 12.26 s
+      {last - MB_BLOCK_SAMPLES, "Recorded: 116 s of at most 116 s", false},
+      {last, "Recorded: 116 s of at most 116 s", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.done);
+    ControllerState state;
+    state.FVMode = Recording;
+    state.SetMessage("Recording Volume: 85 %");
+    Shown(state);
+    OnEngineProgress(state, c.done, last, MB_TAG_SV_RECORD);
+    EXPECT_FALSE(Shown(state).has_value()) << "the status line keeps the volume";
+    EXPECT_EQ(state.Notice(), StatusLine{c.notice});
+    EXPECT_EQ(state.RecordingLimitReached, c.limit);
   }
 }
 

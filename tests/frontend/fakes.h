@@ -97,9 +97,12 @@ class FakeEngine final : public mb::client::Engine {
   }
   // What a recording reports as it begins; set before it starts.
   std::string recordingMessage = "Volume: 85";
+  // The progress reports a recording sends (done, total), as the engine's loop does per block.
+  std::vector<std::pair<int32_t, int32_t>> recordReports;
   void RecordSourceVoice() override {
     RunUntil(recordStop_, "030", [this] {
       if (message) message(recordingMessage.c_str());
+      for (auto [done, total] : recordReports) progress(done, total, MB_TAG_SV_RECORD);
     });
   }
   void StopRecording() override { Log("031"), recordStop_ = true; }
@@ -109,7 +112,11 @@ class FakeEngine final : public mb::client::Engine {
     if (progress) progress(37, 100, MB_TAG_FV_CALCULATE);
   }
   void StopTranslation() override { Log("040"); }
-  void PlayResult() override { RunUntil(playStop_, "013"); }
+  void PlayResult() override {
+    RunUntil(playStop_, "013", [this] {
+      if (progress) progress(15, 100, MB_TAG_FV_PLAY);
+    });
+  }
   void PlayRealTimeStore() override { RunUntil(playStop_, "078"); }
   void StopPlaying() override { Log("079"), playStop_ = true; }
   void PlayTargetVoice() override { Log("021"); }
@@ -167,17 +174,36 @@ class FakeEngine final : public mb::client::Engine {
 class FakeDialogs final : public Dialogs {
  public:
   std::deque<std::optional<std::string>> savePaths;  // answers of the save dialog, in turn
+  std::deque<CloseAnswer> closeAnswers;               // answers to the close question, in turn
 
   void ShowMessage(const MessageBoxText& box) override {
     std::lock_guard guard(lock_);
     boxes_.push_back(box);
   }
-  std::optional<std::string> AskSavePath() override {
+  std::optional<std::string> AskSavePath(const std::string& suggestion) override {
     std::lock_guard guard(lock_);
+    suggestions_.push_back(suggestion);
     if (savePaths.empty()) return std::nullopt;
     auto answer = savePaths.front();
     savePaths.pop_front();
     return answer;
+  }
+  CloseAnswer AskBeforeClosing(const std::string& question) override {
+    std::lock_guard guard(lock_);
+    questions_.push_back(question);
+    if (closeAnswers.empty()) return CloseAnswer::Cancel;
+    const CloseAnswer answer = closeAnswers.front();
+    closeAnswers.pop_front();
+    return answer;
+  }
+  // What the save dialog was opened with, and the close questions, in turn.
+  std::vector<std::string> Suggestions() {
+    std::lock_guard guard(lock_);
+    return suggestions_;
+  }
+  std::vector<std::string> Questions() {
+    std::lock_guard guard(lock_);
+    return questions_;
   }
   std::vector<MessageBoxText> Boxes() {
     std::lock_guard guard(lock_);
@@ -191,11 +217,14 @@ class FakeDialogs final : public Dialogs {
   void Clear() {
     std::lock_guard guard(lock_);
     boxes_.clear();
+    questions_.clear();
   }
 
  private:
   std::mutex lock_;
   std::vector<MessageBoxText> boxes_;
+  std::vector<std::string> suggestions_;
+  std::vector<std::string> questions_;
 };
 
 }  // namespace quill::test

@@ -1,4 +1,5 @@
-// Quality numbers, device-list entries, per-user paths, link scrambling and save names.
+// Quality numbers, device-list entries, per-user paths, link scrambling, save names, tool-tip
+// lines and where the single instance's lock is.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,6 +10,8 @@
 #include "frontend/core/file_path.h"
 #include "frontend/core/quality.h"
 #include "frontend/core/save_path.h"
+#include "frontend/core/single_instance.h"
+#include "frontend/core/text.h"
 #include "tests/support/test_support.h"
 
 namespace quill {
@@ -102,6 +105,40 @@ TEST(CryptString, ScramblesEveryUnitAndIsItsOwnInverse) {
   EXPECT_LT(kCryptKey, 128);
   constexpr auto stored = ScrambleLiteral(u"guide/index.html");
   EXPECT_EQ(CryptString(std::u16string_view(stored.data(), stored.size())), u"guide/index.html");
+}
+
+TEST(WrapLines, BreaksAtSpacesWithinTheWidth) {
+  struct Case {
+    const char* text;
+    size_t width;
+    const char* wrapped;
+  } const cases[] = {
+      {"", 10, ""},
+      {"short one", 10, "short one"},
+      {"exactly ten", 11, "exactly ten"},
+      {"one two three four", 9, "one two\nthree\nfour"},
+      {"a verylongwordindeed b", 5, "a\nverylongwordindeed\nb"},
+      {"größe über alles", 10, "größe über\nalles"},  // characters, not bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapLines(c.text, c.width), c.wrapped) << c.text;
+}
+
+TEST(SingleInstance, LockAndSocketAreInTheRuntimeFolderOrPerUserInTheTemporaryOne) {
+  struct Case {
+    const char* runtime;
+    const char* temporary;
+    const char* lock;
+    const char* socket;
+  } const cases[] = {
+      {"/run/user/1000", "/var/tmp", "/run/user/1000/mimicbox-window.lock", "/run/user/1000/mimicbox-window.socket"},
+      {"", "/var/tmp", "/var/tmp/mimicbox-window-1000.lock", "/var/tmp/mimicbox-window-1000.socket"},
+      {nullptr, nullptr, "/tmp/mimicbox-window-1000.lock", "/tmp/mimicbox-window-1000.socket"},
+  };
+  for (const Case& c : cases) {
+    const InstancePaths paths = WindowInstancePaths(c.runtime, c.temporary, 1000);
+    EXPECT_EQ(paths.lock, c.lock);
+    EXPECT_EQ(paths.socket, c.socket);
+  }
 }
 
 TEST(SavePath, GetsWavOnlyWithoutAnExtension) {

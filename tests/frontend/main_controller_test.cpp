@@ -238,7 +238,8 @@ TEST_F(MainControllerTest, TheHighQualityPathRecordsTranslatesPlaysAndSaves) {
   const std::string saved = (files.program() / "b.wav").string();
   dialogs.savePaths = {saved};
   controller.button6_Click();
-  EXPECT_EQ(dialogs.Boxes(), (std::vector<MessageBoxText>{{"File has been written.", "Saving successful", BoxIcon::Information}}));
+  EXPECT_EQ(dialogs.Boxes(),
+            (std::vector<MessageBoxText>{{"File has been written.\n\n" + saved, "Saving successful", BoxIcon::Information}}));
   ASSERT_EQ(engine.Calls().size(), 1u);
   EXPECT_TRUE(engine.Calls()[0].starts_with("075 " + (files.program() / ".mimicbox-").string())) << "written beside it";
   EXPECT_TRUE(engine.Calls()[0].ends_with("-b.wav")) << "under a name that ends like it";
@@ -294,6 +295,121 @@ TEST_F(MainControllerTest, FailedSavesLeaveNothingBehindAndSayWhy) {
   for (const auto& entry : fs::directory_iterator(folder)) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".mimicbox-")) << entry.path();
   }
+}
+
+// What an operation leaves is said: the time recorded and a full recording, a translation that
+// ended or was cancelled (its partial result replaces the previous one), and what plays.
+TEST_F(MainControllerTest, TheNoticeAndStatusSayWhatAnOperationDidAndLeft) {
+  FinishLoading();
+  const int32_t last = MB_SV_RECORD_LIMIT - MB_BLOCK_SAMPLES;
+  struct Case {
+    std::vector<std::pair<int32_t, int32_t>> reports;
+    std::string notice;
+  } const recordings[] = {
+      {{{0, last}, {32 * MB_BLOCK_SAMPLES, last}}, "Recorded: 12 s of at most 116 s"},
+      {{{last - MB_BLOCK_SAMPLES, last}, {last, last}}, "Recording stopped at its limit of 116 s"},
+  };
+  for (const Case& c : recordings) {
+    SCOPED_TRACE(c.notice);
+    engine.recordReports = c.reports;
+    controller.button2_Click();
+    RunWorkers();
+    controller.timer1_Tick();
+    EXPECT_EQ(controller.view().notice, StatusLine{c.notice});
+  }
+
+  controller.button3_Click();
+  RunWorkers();
+  controller.timer1_Tick();
+  EXPECT_EQ(controller.view().notice, StatusLine{"Translation finished"});
+  controller.button3_Click();
+  controller.button3_Click();  // Cancel, before the engine's 37 %
+  RunWorkers();
+  controller.timer1_Tick();
+  EXPECT_EQ(controller.view().notice,
+            StatusLine{"Translation stopped at 37 %: the part translated so far can be played and saved"});
+  EXPECT_TRUE(Buttons().button5.enabled);
+
+  controller.button5_Click();
+  RunWorkers();  // the fake reports 15 % of the result played
+  controller.state().FVMode = PlayingResult;  // as while it plays
+  controller.timer1_Tick();
+  EXPECT_EQ(Status(), "Playing... 15 %");
+  controller.state().FVMode = Idle;
+}
+
+// Closing asks about each sound made since its last successful save, and only then.
+TEST_F(MainControllerTest, ClosingAsksAboutSoundNotSaved) {
+  const std::string result = "Save the translation before closing?";
+  const std::string store = "Save the real-time recording before closing?";
+  enum Made { kNothing, kTranslation, kTranslationSaved, kStore, kRealTimeRunning, kBoth };
+  struct Case {
+    const char* name;
+    Made made;
+    std::vector<CloseAnswer> answers;
+    std::vector<std::optional<std::string>> savePaths;  // "ok" is a good path
+    bool writes;
+    Calls questions;
+    bool closes;
+    Calls writeCalls;  // the engine's calls from the close, their first three letters
+  } const cases[] = {
+      {"nothing made", kNothing, {}, {}, true, {}, true, {}},
+      {"saved already", kTranslationSaved, {}, {}, true, {}, true, {}},
+      {"discarded", kTranslation, {CloseAnswer::Discard}, {}, true, {result}, true, {}},
+      {"cancelled", kTranslation, {CloseAnswer::Cancel}, {}, true, {result}, false, {}},
+      {"saved", kTranslation, {CloseAnswer::Save}, {"ok"}, true, {result}, true, {"075"}},
+      {"save dialog cancelled", kTranslation, {CloseAnswer::Save}, {std::nullopt}, true, {result}, false, {}},
+      {"save failed", kTranslation, {CloseAnswer::Save}, {"ok"}, false, {result}, false, {"075"}},
+      {"store discarded", kStore, {CloseAnswer::Discard}, {}, true, {store}, true, {}},
+      {"running, saved", kRealTimeRunning, {CloseAnswer::Save}, {"ok"}, true, {store}, true, {"004", "077"}},
+      {"both", kBoth, {CloseAnswer::Discard, CloseAnswer::Save}, {"ok"}, true, {result, store}, true, {"077"}},
+  };
+  FinishLoading();
+  const std::string ok = (files.program() / "kept.wav").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEngine fake;
+    FakeDialogs asked;
+    MainController closing(fake, asked, files.Location(), [](std::function<void()> work) { work(); });
+    closing.StartUp([](bool) { return std::vector<std::string>{"Default"}; });
+    closing.timer1_Tick();  // loads at once
+    closing.state().SystemOnceRecordedFlag = true;
+    if (c.made == kTranslation || c.made == kTranslationSaved || c.made == kBoth) closing.button3_Click();
+    if (c.made == kTranslationSaved) {
+      asked.savePaths = {ok};
+      closing.button6_Click();
+    }
+    if (c.made == kStore || c.made == kRealTimeRunning || c.made == kBoth) {
+      closing.button1_Click();
+      fake.storeLength = 44100;
+      if (c.made != kRealTimeRunning) closing.button1_Click();
+    }
+    fake.ClearCalls();
+    asked.Clear();
+    fake.writesSucceed = c.writes;
+    asked.closeAnswers = {c.answers.begin(), c.answers.end()};
+    for (const auto& path : c.savePaths) asked.savePaths.push_back(path ? std::optional(ok) : std::nullopt);
+    EXPECT_EQ(closing.CloseRequested(), c.closes);
+    EXPECT_EQ(asked.Questions(), c.questions);
+    Calls writes;
+    for (const std::string& call : fake.Calls()) writes.push_back(call.substr(0, 3));
+    EXPECT_EQ(writes, c.writeCalls);
+    EXPECT_EQ(std::filesystem::exists(files.User("Harlow_MB_Settings.txt")), c.closes) << "settings saved on close";
+    EXPECT_EQ(closing.state().FVMode, Idle);
+    std::filesystem::remove(files.User("Harlow_MB_Settings.txt"));
+  }
+}
+
+// The dialog offers the last name again, but in the last folder where a save worked.
+TEST_F(MainControllerTest, AFailedSaveIsOfferedAgainInTheLastFolderThatWorked) {
+  namespace fs = std::filesystem;
+  FinishLoading();
+  const fs::path good = files.program(), bad = files.program() / "missing";
+  const std::string firstTry = (bad / "a.wav").string();
+  dialogs.savePaths = {firstTry, (good / "b.wav").string(), (bad / "c.wav").string(), std::nullopt};
+  for (int i = 0; i < 4; ++i) controller.button9_Click();
+  EXPECT_EQ(dialogs.Suggestions(), (Calls{"", "a.wav", (good / "b.wav").string(), (good / "c.wav").string()}));
+  EXPECT_EQ(dialogs.Captions(), (Calls{"Saving failed", "Saving successful", "Saving failed"}));
 }
 
 TEST_F(MainControllerTest, ASecondPressBeforeTheWorkerRunsStopsInsteadOfStartingAgain) {

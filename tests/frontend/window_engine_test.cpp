@@ -168,9 +168,9 @@ class RealEngineWindow : public testing::Test, protected test::FormDriver {
     AnswerNextBox(seen);
     Click(button);
     EXPECT_TRUE(WaitUntil([&] { return !seen.text.isEmpty(); }));
-    EXPECT_EQ(seen.text, "File has been written.");
-    EXPECT_EQ(seen.title, "Saving successful");
     const std::string path = (files.program() / (std::string(name) + ".wav")).string();
+    EXPECT_EQ(seen.text, QString::fromStdString("File has been written.\n\n" + path));
+    EXPECT_EQ(seen.title, "Saving successful");
     return std::filesystem::exists(path) ? ReadWav(path) : std::vector<int16_t>{};
   }
 

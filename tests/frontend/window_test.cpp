@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/form1.h"
 #include "frontend/qt/form_websites.h"
+#include "frontend/qt/single_instance.h"
 #include "mimicbox/mb_reports.h"
 #include "tests/frontend/fakes.h"
 #include "tests/frontend/fontconfig_leaks.h"
@@ -64,6 +66,7 @@ TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork)
   engine.databaseLoads = false;
   engine.targetReadable = true;
   engine.buildSucceeds = true;
+  engine.holdLoading = true;  // the load begins while the window is built
   Open();
   EXPECT_EQ(form->windowTitle(), "Dorian Harlow Mimicbox - Version " MB_VERSION);
   EXPECT_EQ(Status(), "Please wait...");
@@ -77,7 +80,6 @@ TEST_F(WindowTest, UntilTheDatabaseIsLoadedOnlyListsAndTheEqualiserControlsWork)
   EXPECT_TRUE(Control<QCheckBox>("checkBox1")->isChecked());
   EXPECT_TRUE(Control<QRadioButton>("radioButton1")->isChecked());
 
-  engine.holdLoading = true;
   ASSERT_TRUE(WaitUntil([&] { return engine.Calls().size() >= 3; })) << "loading has begun";
   QTest::qWait(200);  // a few ticks of the timer
   EXPECT_EQ(Status(), "Please wait...") << "until the first report";
@@ -147,7 +149,7 @@ TEST_F(WindowTest, TheHighQualityPathByClicks) {
   AnswerNextBox(seen);
   Click("button6");
   ASSERT_TRUE(WaitUntil([&] { return !seen.text.isEmpty(); }));
-  EXPECT_EQ(seen.text, "File has been written.");
+  EXPECT_EQ(seen.text, QString::fromStdString("File has been written.\n\n" + typed + ".wav"));
   EXPECT_EQ(seen.title, "Saving successful");
   EXPECT_EQ(seen.icon, QMessageBox::Information);
   EXPECT_GT(std::filesystem::file_size(typed + ".wav"), 0u);
@@ -243,6 +245,36 @@ TEST_F(WindowTest, ClosingSavesTheSettingsWhileAnOperationRuns) {
   EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
 }
 
+// A translation not saved: Cancel keeps the window open, Discard closes it. The question is
+// written as a screenshot for the documentation.
+TEST_F(WindowTest, ClosingWithATranslationNotSavedAsksFirst) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  form->controller().state().SystemOnceRecordedFlag = true;
+  ASSERT_TRUE(Shows("button3", "Translate"));
+  Click("button3");
+  ASSERT_TRUE(Shows("button5", "Play"));
+  EXPECT_EQ(Control<QLabel>("notice")->text(), "Translation finished");
+  bool closed = false;
+  QObject::connect(form.get(), &Form1::closed, [&closed] { closed = true; });
+  for (const auto answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
+    QString question;
+    AnswerNextModal<QMessageBox>([&question, answer](QMessageBox* box) {
+      question = box->text();
+      EXPECT_NE(box->button(QMessageBox::Save), nullptr);
+      EXPECT_NE(box->button(QMessageBox::Discard), nullptr);
+      if (answer == QMessageBox::Cancel) {
+        EXPECT_TRUE(box->grab().save(MB_ARTEFACT_DIR "/quill2-close-question.png"));
+      }
+      box->button(answer)->click();
+    });
+    form->close();
+    EXPECT_EQ(question, "Save the translation before closing?");
+    EXPECT_EQ(closed, answer == QMessageBox::Discard);
+    EXPECT_EQ(form->isVisible(), answer == QMessageBox::Cancel);
+  }
+}
+
 TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
   Open();
   const LayoutScale scale(form->font());
@@ -257,7 +289,7 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
       {"EQMinusButton", scale(8, 472, 32, 40)}, {"button7", scale(472, 488, 104, 32)},
   };
   for (const auto& [name, rect] : places) EXPECT_EQ(Control<QWidget>(name)->geometry(), rect) << name;
-  EXPECT_EQ(Control("button4")->text(), "   More         Apps...");
+  EXPECT_EQ(Control("button4")->text(), "Help");
   EXPECT_EQ(Control<QGroupBox>("groupBox3")->title(), "Realtime-Imitation");
   EXPECT_EQ(Control<QComboBox>("comboBox2")->count(), 13);
   EXPECT_EQ(Control<QComboBox>("comboBox1")->count(), 24);
@@ -266,6 +298,12 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
   EXPECT_EQ(Control<QComboBox>("comboBox3")->itemText(1).toStdString(), "Headset") << "shortened";
   EXPECT_EQ(Control<QWidget>("button9")->toolTip(), "Saves up to the first 30 minutes of the latest real-time imitation");
   EXPECT_EQ(Control<QWidget>("textBox1")->toolTipDuration(), 25000);
+  for (QWidget* widget : form->findChildren<QWidget*>()) {
+    for (const QString& line : widget->toolTip().split('\n')) {
+      EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line), form->width() * 3 / 4)
+          << "tool tip line of " << widget->objectName().toStdString() << ": " << line.toStdString();
+    }
+  }
   EXPECT_EQ(Control<QFileDialog>("saveFileDialog1")->nameFilters(), QStringList{"Uncompressed audio file (*.wav)"});
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 100);
@@ -356,7 +394,14 @@ TEST_F(WindowTest, FurtherProjectsLinksOpenTheGuidePages) {
   websites.show();
   EXPECT_EQ(websites.windowTitle(), "Info");
   EXPECT_EQ(websites.size(), QSize(709, 591));
-  EXPECT_EQ(websites.findChild<QLabel*>("label3")->text(), "Further voices available");
+  // Captions that promised other programs say what the guide's pages hold.
+  const std::pair<const char*, const char*> captions[] = {
+      {"label1", "The Mimicbox User Guide"},
+      {"label2", "Free software, and its guide comes with it: no network needed"},
+      {"label3", "Imitate any voice you have a recording of"},
+      {"label4", "Build and change the program yourself"},
+  };
+  for (const auto& [name, text] : captions) EXPECT_EQ(websites.findChild<QLabel*>(name)->text(), text) << name;
   EXPECT_EQ(QFontInfo(websites.findChild<QLabel*>("label1")->font()).family(), "Liberation Sans");
 
   LinkCatcher catcher;
@@ -366,8 +411,15 @@ TEST_F(WindowTest, FurtherProjectsLinksOpenTheGuidePages) {
     ASSERT_NE(label, nullptr);
     emit label->linkActivated("#");
   }
+  // F1 on the main window opens the guide's first page.
+  websites.hide();
+  form->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(form.get(), Qt::Key_F1);
+  websites.show();
   QDesktopServices::unsetUrlHandler("file");
-  ASSERT_EQ(catcher.opened.size(), 5);
+  ASSERT_EQ(catcher.opened.size(), 6);
+  EXPECT_TRUE(catcher.opened[5].toLocalFile().endsWith("/guide/index.html")) << "F1";
   const char* pages[] = {"index.html", "equaliser.html", "own-voice.html", "command-line.html", "source.html"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(catcher.opened[i].toLocalFile().endsWith(QString("/guide/") + pages[i])) << i;
@@ -408,7 +460,7 @@ TEST_F(WindowTest, NoTextPointsToAnotherPlatform) {
   AnswerNextBox(about);
   Click("button7");
   QStringList texts = {about.text};
-  for (QWidget* widget : form->findChildren<QWidget*>()) texts << widget->toolTip();
+  for (QWidget* widget : form->findChildren<QWidget*>()) texts << widget->toolTip().replace('\n', ' ');
   for (const QString& text : texts) {
     for (const char* word : {"Windows", "start menu", "control panel", "installation directory", "Mimicbox directory"}) {
       EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << word << " in: " << text.toStdString();
@@ -463,6 +515,24 @@ TEST_F(WindowTest, TheDeviceListsFollowTheDevicesAndSayWhenThereAreNone) {
   EXPECT_EQ(capture->itemText(2), "Dock Microphone");
   EXPECT_EQ(capture->currentIndex(), 1) << "the choice stays";
   EXPECT_EQ(form->controller().state().DeviceInUsedIndex, 1);
+}
+
+// A second start asks the first to come to the front and ends; once the first is gone, a new
+// start is the first again.
+TEST(SingleInstance, ALaterStartAsksTheFirstAndEnds) {
+  test::App();
+  mb::test::TempDir folder;
+  const InstancePaths paths{(folder.path() / "w.lock").string(), (folder.path() / "w.socket").string()};
+  auto first = std::make_unique<SingleInstance>(paths);
+  int raised = 0;
+  QObject::connect(first.get(), &SingleInstance::raiseRequested, [&raised] { ++raised; });
+  ASSERT_TRUE(first->Claim());
+  SingleInstance second(paths);
+  EXPECT_FALSE(second.Claim());
+  EXPECT_TRUE(WaitUntil([&] { return raised == 1; })) << "raised " << raised << " times";
+  first.reset();
+  SingleInstance third(paths);
+  EXPECT_TRUE(third.Claim()) << "the lock went with the first";
 }
 
 TEST_F(WindowTest, WritesScreenshotsOfBothWindows) {

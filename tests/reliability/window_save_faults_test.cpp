@@ -11,7 +11,6 @@
 namespace quill {
 namespace {
 
-const MessageBoxText kWritten{"File has been written.", "Saving successful", BoxIcon::Information};
 
 // While it lives, files of this process cannot grow beyond `bytes`; a write past it fails.
 class FileSizeLimit {
@@ -92,7 +91,8 @@ TEST_F(WindowSaveFaults, SavesThatCannotBeWrittenShowTheFailureBox) {
     dialogs_.Clear();
     dialogs_.savePaths.push_back(dir_.File("out.wav"));
     ((*window).*save)();
-    EXPECT_EQ(dialogs_.Boxes(), std::vector<MessageBoxText>{kWritten});
+    EXPECT_EQ(dialogs_.Boxes(), (std::vector<MessageBoxText>{{"File has been written.\n\n" + dir_.File("out.wav"),
+                                                              "Saving successful", BoxIcon::Information}}));
     EXPECT_GT(std::filesystem::file_size(dir_.File("out.wav")), 44u);
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir_.File("folder.wav")));
