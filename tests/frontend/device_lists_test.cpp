@@ -209,7 +209,7 @@ TEST_F(DeviceListsTest, WithoutDevicesRecordingAndPlayingAreOffUntilOneComes) {
   controller.timer1_Tick();
   EXPECT_TRUE(buttons.button1.enabled);
   EXPECT_TRUE(buttons.button5.enabled);
-  EXPECT_EQ(Notice().text, "Recording: speech.flac (2.0 s)") << "another notice stays";
+  EXPECT_EQ(Notice().text, "Translation finished") << "another notice stays";
 }
 
 // A first start builds the database and says where it went; the missing devices are said
