@@ -6,12 +6,14 @@
 
 #include "engine/audio/audio_state.h"
 #include "engine/audio/devices.h"
+#include "engine/audio/frame_translation.h"
 #include "engine/audio/loops.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/start_failure.h"
 #include "engine/files/wav_file.h"
 #include "engine/synthesis/calculate.h"
 #include "engine/synthesis/synthesis_workers.h"
+#include "mimicbox/mb_reports.h"
 
 namespace mb {
 
@@ -19,6 +21,24 @@ namespace {
 
 constexpr int32_t kReplayMinutes = 30;
 constexpr int32_t kReplayLimit = kReplayMinutes * 60 * kSampleRate - kBlockSamples;  // less a block
+
+// Capture to sound, from the first sample of a block or frame to its being heard: the block
+// or frame itself, the time allowed for translating it, and the sound server's own buffering
+// (asked for in pulse_stream.cpp: about 0.24 s for blocks, 35 ms for frames).
+constexpr double kBlockModeDelaySeconds = 0.3715 + 0.150 + 0.240;
+constexpr double kFrameModeDelaySeconds = 0.0464 + 0.030 + 0.035;
+
+// The first sound of a run is heard a fixed time after its first sample (capture sample
+// `firstSample` since the device opened) entered the capture device, whatever the start left
+// in the queues (how long the first translation took, where the sound server's requests fell):
+// the delay is then the same on every start.
+void ScheduleFirstSound(int64_t firstSample, double delaySeconds) {
+  const wave::DeviceClock capture = wave::CurrentClock(wave::Direction::Capture);
+  if (!capture.valid) return;
+  const double entered =
+      capture.seconds - static_cast<double>(capture.frames - 1 - firstSample) / kSampleRate;
+  MB_PlaybackFrom(entered + delaySeconds);
+}
 
 // Wakes whoever waits for a pipeline flag; follows every change of one.
 void Signal() {
@@ -53,15 +73,48 @@ int16_t SaturatedSum(int32_t a, int32_t b) {
   return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
 }
 
-// Adds the ring into a block about to be played, clearing what it consumed.
-void MixInRing(int16_t* block) {
+// Adds the ring into `count` samples about to be played, clearing what it consumed.
+void MixInRing(int16_t* block, int32_t count) {
   std::lock_guard<std::mutex> guard(MixRingLock);
-  for (int32_t i = 0; i < kBlockSamples; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     int16_t& ring = MixRing[(MixRingPosition + i) % kMixRingCapacity];
     block[i] = SaturatedSum(block[i], ring);
     ring = 0;
   }
-  MixRingPosition = (MixRingPosition + kBlockSamples) % kMixRingCapacity;
+  MixRingPosition = (MixRingPosition + count) % kMixRingCapacity;
+}
+
+// What the processing side clears at the start of a run, in either mode.
+void ResetRunState() {
+  MB_ResetJoiningState();
+  std::lock_guard<std::mutex> guard(MixRingLock);
+  std::fill_n(MixRing, kMixRingCapacity, int16_t{0});
+  MixRingPosition = 0;
+}
+
+// The frame mode's answer to a frame that comes too late: the playback device has played
+// silence for want of it (`missed` samples so far in the run), and what it would have played
+// then is cut from the front of what is queued next, so that the sound stays at its delay.
+// Returns the samples of the next frame to cut.
+int32_t SamplesToCut(int64_t& madeUp) {
+  const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
+  const int64_t owed = playback.valid ? playback.missed - madeUp : 0;
+  const int32_t cut = static_cast<int32_t>(std::clamp<int64_t>(owed, 0, kFrameSamples));
+  madeUp += cut;
+  return cut;
+}
+
+// Plays the part of a translated frame that is not cut, and stores it for replay.
+void PlayFrame(int16_t* frame, int32_t cut) {
+  if (cut > 0) {
+    LateFramesDropped.fetch_add(1);
+    UnplayedSamples.fetch_add(cut);
+  }
+  if (cut >= kFrameSamples) return;
+  MB_WaitPlaybackBuffer();
+  MB_WritePlayback(frame + cut, kFrameSamples - cut);
+  MB_ReportProgress(0, 0, MB_TAG_FV_PLAY);
+  MB_RealTime_AppendToReplay(frame + cut, kFrameSamples - cut);
 }
 
 // Level, analyse and translate WorkBlock into ProcessedBlock.
@@ -91,12 +144,15 @@ bool Launch(std::thread& handle, uint32_t (*procedure)(), std::atomic<bool>& rea
   return !Stopping();
 }
 
-// Consumers first: the processing state is clear and the playback device open before capture
-// begins. A run that cannot start all three ends, and what did start is joined.
-void LaunchPipeline() {
-  if (Launch(ProcessThread, MB_RealTimeProcess_THREAD_PROC, ProcessThreadReady) &&
-      Launch(PlaybackThread, MB_RealTimePlayback_THREAD_PROC, PlaybackThreadReady) &&
-      Launch(CaptureThread, MB_RealTimeCapture_THREAD_PROC, CaptureThreadReady)) {
+// Blocks: consumers first, so the processing state is clear and the playback device open
+// before capture begins. Frames: the one thread. A run that cannot start all its threads
+// ends, and what did start is joined.
+void LaunchPipeline(RealTimeMode mode) {
+  if (mode == RealTimeMode::Frames) {
+    if (Launch(ProcessThread, MB_RealTimeFrames_THREAD_PROC, ProcessThreadReady)) return;
+  } else if (Launch(ProcessThread, MB_RealTimeProcess_THREAD_PROC, ProcessThreadReady) &&
+             Launch(PlaybackThread, MB_RealTimePlayback_THREAD_PROC, PlaybackThreadReady) &&
+             Launch(CaptureThread, MB_RealTimeCapture_THREAD_PROC, CaptureThreadReady)) {
     return;
   }
   MB_RealTime_Stop();
@@ -108,12 +164,7 @@ void LaunchPipeline() {
 uint32_t MB_RealTimeProcess_THREAD_PROC() {
   std::fill_n(WorkBlock, kBlockSamples, int16_t{0});
   std::fill_n(CaptureHandoff, kBlockSamples, int16_t{0});
-  MB_ResetJoiningState();
-  {
-    std::lock_guard<std::mutex> guard(MixRingLock);
-    std::fill_n(MixRing, kMixRingCapacity, int16_t{0});
-    MixRingPosition = 0;
-  }
+  ResetRunState();
   if (Stopping()) return 0;
   while (true) {
     SetFlag(ProcessThreadReady, true);
@@ -138,7 +189,8 @@ uint32_t MB_RealTimePlayback_THREAD_PROC() {
     WaitUntil([] { return PlaybackHandoffReady.load() || Stopping(); });
     if (Stopping()) break;
     HandOver(PlaybackHandoffLock, PlaybackHandoff, PlayBlock, PlaybackHandoffReady, false);
-    MixInRing(PlayBlock);
+    if (RealTimeReplayLength.load() == 0) ScheduleFirstSound(0, kBlockModeDelaySeconds);
+    MixInRing(PlayBlock, kBlockSamples);
     if (MB_FV_Play(PlayBlock, kBlockSamples) == 0) {
       MB_RealTime_Stop();
       break;
@@ -168,7 +220,49 @@ uint32_t MB_RealTimeCapture_THREAD_PROC() {
   return 0;
 }
 
-void MB_RealTime_Start(bool wait) {
+// The frame mode's one thread: capture a frame, translate it, play it. The device queues do
+// the buffering between them: capture fills its next buffers while a frame is translated.
+uint32_t MB_RealTimeFrames_THREAD_PROC() {
+  ResetRunState();
+  MB_ResetFrameTranslation();
+  RealTimeReplayLength.store(0);
+  RecordedSampleTotal = 0;
+  if (!MB_OpenPlayback(wave::Buffering::Frames) || !MB_OpenCapture(wave::Buffering::Frames)) {
+    MB_RealTime_Stop();
+  }
+  int64_t framesCaptured = 0;  // taken or skipped since the capture device opened
+  int64_t madeUp = 0;          // silence of late frames already cut from later ones
+  bool scheduled = false;      // the first sound's time is set
+  while (!Stopping()) {
+    SetFlag(ProcessThreadReady, true);
+    const int32_t skipped = MB_SkipStaleCaptureBuffers();
+    CapturedFramesSkipped.fetch_add(skipped);
+    UnplayedSamples.fetch_add(int64_t{skipped} * kFrameSamples);
+    framesCaptured += skipped;
+    if (MB_SV_Record(CaptureBlock, kFrameSamples) == 0) {
+      MB_RealTime_Stop();
+      break;
+    }
+    MB_TranslateFrame(CaptureBlock, ProcessedBlock);
+    MixInRing(ProcessedBlock, kFrameSamples);
+    if (!scheduled) ScheduleFirstSound(framesCaptured * kFrameSamples, kFrameModeDelaySeconds);
+    scheduled = true;
+    ++framesCaptured;
+    PlayFrame(ProcessedBlock, SamplesToCut(madeUp));
+    if (!MB_PlaybackUsable()) {
+      MB_RealTime_Stop();
+      break;
+    }
+  }
+  MB_ClosePlayback();
+  MB_CloseCapture();
+  SetFlag(RealTimeRunning, false);
+  return 0;
+}
+
+void MB_RealTime_Start(bool wait) { MB_RealTime_Start(wait, RealTimeMode::Blocks); }
+
+void MB_RealTime_Start(bool wait, RealTimeMode mode) {
   {
     std::lock_guard<std::mutex> guard(RealTimeThreadsLock);
     // Starting a running pipeline would wait for threads that are not stopping.
@@ -177,6 +271,8 @@ void MB_RealTime_Start(bool wait) {
     // The calculation's workers before the pipeline: a run that could not translate never
     // begins (the failure is reported).
     if (!MB_FV_StartWorkers()) return;
+    // What the first block needs is made now, while no sound waits for it.
+    MB_FV_PrepareSearch();
     RealTimeStopRequest.store(false);
     RealTimeRunning.store(true);
     CaptureThreadReady.store(false);
@@ -185,7 +281,11 @@ void MB_RealTime_Start(bool wait) {
     // A block left in a hand-off by the previous run is never played in this one.
     CaptureHandoffReady.store(false);
     PlaybackHandoffReady.store(false);
-    LaunchPipeline();
+    RealTimeFrameMode.store(mode == RealTimeMode::Frames);
+    LateFramesDropped.store(0);
+    CapturedFramesSkipped.store(0);
+    UnplayedSamples.store(0);
+    LaunchPipeline(mode);
   }
   if (wait) WaitUntil([] { return !RealTimeRunning.load(); });
 }
@@ -204,11 +304,13 @@ void MB_RealTime_WaitUntilEnded() {
   if (!RealTimeRunning.load()) MB_RealTime_Join();
 }
 
-void MB_RealTime_AppendToReplay(const int16_t* block) {
+void MB_RealTime_AppendToReplay(const int16_t* block) { MB_RealTime_AppendToReplay(block, kBlockSamples); }
+
+void MB_RealTime_AppendToReplay(const int16_t* samples, int32_t count) {
   const int32_t length = RealTimeReplayLength.load();
   if (length >= kReplayLimit) return;
-  std::copy_n(block, kBlockSamples, RealTimeReplay + length);
-  RealTimeReplayLength.store(length + kBlockSamples);
+  std::copy_n(samples, count, RealTimeReplay + length);
+  RealTimeReplayLength.store(length + count);
 }
 
 void MB_MixRing_AddWAV(const std::string& path) {

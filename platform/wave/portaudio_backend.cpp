@@ -43,6 +43,10 @@ bool InitialiseQuietly() {
 // (whose own suggestion is 35 ms) underruns on a busy machine and stretches of sound are lost.
 constexpr unsigned long kFramesPerCallback = 4096;
 constexpr double kMinimumLatencySeconds = 0.25;
+// The frame mode's: a quarter of a 46-ms frame per callback, and the device's own low-latency
+// suggestion but at least 60 ms (docs/audio.md gives what was measured with it).
+constexpr unsigned long kFrameModeFramesPerCallback = 512;
+constexpr double kFrameModeMinimumLatencySeconds = 0.060;
 
 class PortAudioStream final : public Stream {
  public:
@@ -58,7 +62,8 @@ class PortAudioStream final : public Stream {
     StreamClosed();
   }
 
-  Result OpenOn(PaDeviceIndex device) {
+  Result OpenOn(PaDeviceIndex device, Buffering buffering) {
+    const bool frames = buffering == Buffering::Frames;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
     if (info == nullptr) return kBadDevice;
     PaStreamParameters parameters{};
@@ -66,11 +71,15 @@ class PortAudioStream final : public Stream {
     parameters.channelCount = 1;
     parameters.sampleFormat = paInt16;
     const bool capture = direction_ == Direction::Capture;
-    parameters.suggestedLatency = std::max(
-        kMinimumLatencySeconds, capture ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
-    const PaError error =
-        Pa_OpenStream(&stream_, capture ? &parameters : nullptr, capture ? nullptr : &parameters,
-                      kSampleRate, kFramesPerCallback, paClipOff | paDitherOff, &Callback, this);
+    parameters.suggestedLatency =
+        frames ? std::max(kFrameModeMinimumLatencySeconds,
+                          capture ? info->defaultLowInputLatency : info->defaultLowOutputLatency)
+               : std::max(kMinimumLatencySeconds,
+                          capture ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
+    const PaError error = Pa_OpenStream(
+        &stream_, capture ? &parameters : nullptr, capture ? nullptr : &parameters, kSampleRate,
+        frames ? kFrameModeFramesPerCallback : kFramesPerCallback, paClipOff | paDitherOff,
+        &Callback, this);
     if (error != paNoError) {
       stream_ = nullptr;
       return kDeviceFailed;
@@ -147,10 +156,10 @@ class PortAudio final : public Backend {
     return info != nullptr && info->name != nullptr ? info->name : "";
   }
 
-  Result Open(Direction direction, int32_t device, BufferQueue& queue,
+  Result Open(Direction direction, int32_t device, Buffering buffering, BufferQueue& queue,
               std::unique_ptr<Stream>& stream) override {
     auto opened = std::make_unique<PortAudioStream>(direction, queue);
-    Result result = opened->OpenOn(List(direction)[static_cast<size_t>(device)]);
+    Result result = opened->OpenOn(List(direction)[static_cast<size_t>(device)], buffering);
     if (result == kOk && direction == Direction::Playback) result = opened->Start();
     if (result != kOk) return result;
     stream = std::move(opened);

@@ -1,9 +1,9 @@
 // Our wave-audio layer: the sound devices of the machine, numbered per direction, and
-// capture and playback through polled buffer headers.
+// capture and playback through buffer headers with a done flag.
 //
 // Device number 0 is the system's default device. The format is fixed: 44100 Hz, mono,
-// signed 16-bit. A device is opened without completion notification; the caller finds
-// filled capture buffers and played playback buffers by polling each header's done flag.
+// signed 16-bit. The caller finds filled capture buffers and played playback buffers by each
+// header's done flag, and blocks in WaitForDone until the back end's thread completes one.
 //
 // Back ends, chosen at the first call: the sound server's own devices (PulseAudio, or PipeWire
 // through pipewire-pulse) when a server answers; otherwise PortAudio (plain ALSA, JACK); or
@@ -67,9 +67,15 @@ struct Header {
 
 struct Device;  // an open device
 
+// How much the sound server is asked to buffer: Blocks for sound that moves in blocks of
+// 0.37 s (safe on a busy machine), Frames for the real-time frame mode's 46-ms frames (small
+// buffers, and no start cushion: the caller keeps the delay itself).
+enum class Buffering { Blocks, Frames };
+
 // Opens device `device` of `direction`. Playback plays silence until buffers are queued;
 // capture fills nothing until Start.
-Result Open(Direction direction, int32_t device, Device** handle);
+Result Open(Direction direction, int32_t device, Device** handle,
+            Buffering buffering = Buffering::Blocks);
 Result Prepare(Device* handle, Header* header);
 Result Unprepare(Device* handle, Header* header);
 // Capture: queue for filling (filled in queue order). Playback: queue for playing (played in
@@ -79,6 +85,19 @@ Result Start(Device* handle);  // capture: begin filling
 Result Stop(Device* handle);   // capture: stop filling; a partly filled buffer is returned
 Result Reset(Device* handle);  // stop and return every queued buffer at once (done set)
 Result Close(Device* handle);  // also resets; the handle is invalid afterwards
+
+// Playback: the next sound queued after silence (the first, or the next after the queue ran
+// dry) is heard from `steadySeconds` on std::chrono::steady_clock on, silence before it; a time
+// already past starts it as soon as the device can. Used once, by the next such start; without
+// it a start is held back by the back end's own cushion. Back ends that cannot place sound in
+// time (PortAudio, the virtual devices) start it as they would anyway.
+void PlayFrom(Device* handle, double steadySeconds);
+
+// Blocks until one of `count` headers queued on the device is done (true), `timeoutMs` has
+// passed, or the handle is not usable (false). The back end's thread wakes it as it completes
+// a buffer; a device that vanishes completes nothing, so callers wait in bounded steps and look
+// at Alive between them.
+bool WaitForDone(Device* handle, Header* const* headers, int32_t count, int32_t timeoutMs);
 
 // False once the device has vanished (unplugged, server gone); its buffers then never complete.
 bool Alive(const Device* handle);
@@ -91,12 +110,15 @@ int32_t OutputLatencyMs(const Device* handle);
 // the last of which entered the device at `seconds`. Playback: `frames` samples played from
 // buffers since it opened, the last of which leaves the device at `seconds`. `seconds` is on
 // std::chrono::steady_clock (a virtual device keeps its own pace). `gaps` (playback) counts
-// the times the buffers ran dry after sound had begun. `valid` is false while no device of
-// that direction is open, before it has moved sound, or when the back end cannot tell.
+// the times the buffers ran dry after sound had begun, and `missed` the samples those gaps
+// lasted (playback: silence played for want of a queued buffer; capture: sound lost for want
+// of one). `valid` is false while no device of that direction is open, before it has moved
+// sound, or when the back end cannot tell.
 struct DeviceClock {
   int64_t frames = 0;
   double seconds = 0;
   int64_t gaps = 0;
+  int64_t missed = 0;
   bool valid = false;
 };
 
