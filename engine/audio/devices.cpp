@@ -62,17 +62,13 @@ void ReleaseBuffers(DeviceBuffers& buffers) {
   buffers.handle = nullptr;
 }
 
-// Buffers of a block, or of a frame for the real-time frame mode.
-int32_t BufferSamples(wave::Buffering buffering) {
-  return buffering == wave::Buffering::Frames ? kFrameSamples : kBlockSamples;
-}
-
 // Allocates, opens and prepares; the result of the first step that failed.
-int32_t OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t device,
-                     wave::Buffering buffering) {
+int32_t OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t device, DeviceUse use) {
   NameDevice(buffers, direction, device);
   buffers.lost = false;
-  buffers.samples = BufferSamples(buffering);
+  buffers.samples = use == DeviceUse::RealTimeFrames ? kFrameSamples : kBlockSamples;
+  const wave::Buffering buffering =
+      use == DeviceUse::Blocks ? wave::Buffering::Ample : wave::Buffering::Small;
   int32_t result = AllocateBuffers(buffers)
                        ? wave::Open(direction, device, &buffers.handle, buffering)
                        : wave::kDeviceFailed;
@@ -112,10 +108,9 @@ bool StillThere(DeviceBuffers& buffers, const char* message) {
 
 }  // namespace
 
-bool MB_OpenCapture(wave::Buffering buffering) {
+bool MB_OpenCapture(DeviceUse use) {
   if (CaptureOpen.load()) return true;
-  int32_t result =
-      OpenPrepared(CaptureDevice, wave::Direction::Capture, CaptureDeviceId.load(), buffering);
+  int32_t result = OpenPrepared(CaptureDevice, wave::Direction::Capture, CaptureDeviceId.load(), use);
   if (result == wave::kOk) result = QueueAndStartCapture();
   if (result != wave::kOk) return OpenFailed(CaptureDevice, result, MB_MESSAGE_CAPTURE_UNAVAILABLE);
   CaptureOpen.store(true);
@@ -165,11 +160,11 @@ bool MB_CloseCapture() {
   return true;
 }
 
-bool MB_OpenPlayback(wave::Buffering buffering) {
+bool MB_OpenPlayback(DeviceUse use) {
   if (PlaybackOpen.load()) return true;
   // The playback stream starts inside the open.
-  const int32_t result = OpenPrepared(PlaybackDevice, wave::Direction::Playback,
-                                      PlaybackDeviceId.load(), buffering);
+  const int32_t result =
+      OpenPrepared(PlaybackDevice, wave::Direction::Playback, PlaybackDeviceId.load(), use);
   if (result != wave::kOk) return OpenFailed(PlaybackDevice, result, MB_MESSAGE_PLAYBACK_UNAVAILABLE);
   PlaybackBuffersUsed = 0;
   PlaybackOpen.store(true);

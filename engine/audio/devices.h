@@ -10,12 +10,16 @@
 
 namespace mb {
 
+// What a device is opened for: recording and playing (blocks, the sound server's ample
+// buffering), or real time, with little buffering at the server and buffers of a block or of
+// a frame (2048 samples, the frame mode).
+enum class DeviceUse { Blocks, RealTimeBlocks, RealTimeFrames };
+
 // ---- Capture -----------------------------------------------------------------------------
-// Opens device CaptureDeviceId with four queued buffers and starts it; true if open (also
-// when it already was). The buffers hold a block, or with Buffering::Frames a frame (2048
-// samples) for the real-time frame mode. A device that cannot be opened or started is left
-// closed and reported (MB_MESSAGE_CAPTURE_UNAVAILABLE + its name).
-bool MB_OpenCapture(wave::Buffering buffering = wave::Buffering::Blocks);
+// Opens device CaptureDeviceId for `use` with four queued buffers and starts it; true if open
+// (also when it already was). A device that cannot be opened or started is left closed and
+// reported (MB_MESSAGE_CAPTURE_UNAVAILABLE + its name).
+bool MB_OpenCapture(DeviceUse use = DeviceUse::Blocks);
 // Index (0 … 3) of the filled buffer at the head of CaptureQueue, once it is filled; −1 when
 // capture is closed or its device has vanished (reported once: MB_MESSAGE_CAPTURE_LOST + name).
 int32_t MB_WaitCaptureBuffer();
@@ -30,10 +34,9 @@ int32_t MB_SkipStaleCaptureBuffers();
 bool MB_CloseCapture();
 
 // ---- Playback ----------------------------------------------------------------------------
-// Opens device PlaybackDeviceId with four prepared buffers of a block, or of a frame with
-// Buffering::Frames; true if open (also when it was). A failure is reported as for capture
-// (MB_MESSAGE_PLAYBACK_UNAVAILABLE + name).
-bool MB_OpenPlayback(wave::Buffering buffering = wave::Buffering::Blocks);
+// Opens device PlaybackDeviceId for `use` with four prepared buffers; true if open (also when
+// it was). A failure is reported as for capture (MB_MESSAGE_PLAYBACK_UNAVAILABLE + name).
+bool MB_OpenPlayback(DeviceUse use = DeviceUse::Blocks);
 // Returns once a playback buffer can be written (or playback is closed or gone).
 void MB_WaitPlaybackBuffer();
 // Queues one whole buffer (a block, or a frame) from `samples`; dropped when no buffer is free.

@@ -23,10 +23,12 @@ constexpr int32_t kReplayMinutes = 30;
 constexpr int32_t kReplayLimit = kReplayMinutes * 60 * kSampleRate - kBlockSamples;  // less a block
 
 // Capture to sound, from the first sample of a block or frame to its being heard: the block
-// or frame itself, the time allowed for translating it, and the sound server's own buffering
-// (asked for in pulse_stream.cpp: about 0.24 s for blocks, 35 ms for frames).
-constexpr double kBlockModeDelaySeconds = 0.3715 + 0.150 + 0.240;
-constexpr double kFrameModeDelaySeconds = 0.0464 + 0.030 + 0.035;
+// or frame itself, the time allowed for translating it (a block's p99 at quality 1 is about
+// 20 ms, a frame's about 9 ms, on a busy two-core machine), and the device's own buffering for
+// real time (pulse_stream.cpp: 30 ms queued at the server, asked for more every 5 ms).
+constexpr double kRealTimeDeviceSeconds = 0.035;
+constexpr double kBlockModeDelaySeconds = 0.3715 + 0.035 + kRealTimeDeviceSeconds;
+constexpr double kFrameModeDelaySeconds = 0.0464 + 0.030 + kRealTimeDeviceSeconds;
 
 // The first sound of a run is heard a fixed time after its first sample (capture sample
 // `firstSample` since the device opened) entered the capture device, whatever the start left
@@ -183,7 +185,7 @@ uint32_t MB_RealTimeProcess_THREAD_PROC() {
 // it); what was played stays in the replay store.
 uint32_t MB_RealTimePlayback_THREAD_PROC() {
   RealTimeReplayLength.store(0);
-  if (!MB_OpenPlayback()) MB_RealTime_Stop();
+  if (!MB_OpenPlayback(DeviceUse::RealTimeBlocks)) MB_RealTime_Stop();
   while (!Stopping()) {
     SetFlag(PlaybackThreadReady, true);
     WaitUntil([] { return PlaybackHandoffReady.load() || Stopping(); });
@@ -205,7 +207,7 @@ uint32_t MB_RealTimeCapture_THREAD_PROC() {
   std::fill_n(CaptureBlock, kBlockSamples, int16_t{0});
   std::fill_n(CaptureHandoff, kBlockSamples, int16_t{0});
   RecordedSampleTotal = 0;
-  if (!MB_OpenCapture()) MB_RealTime_Stop();
+  if (!MB_OpenCapture(DeviceUse::RealTimeBlocks)) MB_RealTime_Stop();
   while (!Stopping()) {
     SetFlag(CaptureThreadReady, true);
     if (MB_SV_Record(CaptureBlock, kBlockSamples) == 0) {
@@ -227,7 +229,7 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
   MB_ResetFrameTranslation();
   RealTimeReplayLength.store(0);
   RecordedSampleTotal = 0;
-  if (!MB_OpenPlayback(wave::Buffering::Frames) || !MB_OpenCapture(wave::Buffering::Frames)) {
+  if (!MB_OpenPlayback(DeviceUse::RealTimeFrames) || !MB_OpenCapture(DeviceUse::RealTimeFrames)) {
     MB_RealTime_Stop();
   }
   int64_t framesCaptured = 0;  // taken or skipped since the capture device opened

@@ -12,34 +12,33 @@ namespace {
 constexpr size_t kFrameBytes = 2;  // mono, 16-bit
 
 // The buffering asked of the server (bench/audio/loopback_latency measures what it gives).
-// Blocks: playback keeps kPlaybackTarget queued at the server and is asked for more each
+// Ample: playback keeps kPlaybackTarget queued at the server and is asked for more each
 // kPlaybackRequest; capture is sent what entered the server every kCaptureFragment. Less than
-// this made the server itself run dry on this busy two-core machine. Frames: a few
-// milliseconds each, so that one 46-ms frame is heard soon after it is queued.
+// this made the server itself run dry on this busy two-core machine now and then. Small (real
+// time): a few milliseconds each, so that sound is heard soon after it is queued.
 constexpr double kPlaybackTarget = 0.200;
 constexpr double kPlaybackRequest = 0.040;
 constexpr double kCaptureFragment = 0.020;
-constexpr double kFramePlaybackTarget = 0.030;
-constexpr double kFramePlaybackRequest = 0.005;
-constexpr double kFrameCaptureFragment = 0.005;
-// Blocks: queued sound that starts after silence (the first block, or the next after the queue
-// ran dry) is held back this long, so that a block queued later than the last one (the
-// real-time pipeline's translation time varies) still comes before the queue runs dry. Frames
-// start at once: the frame mode keeps its delay itself.
+constexpr double kSmallPlaybackTarget = 0.030;
+constexpr double kSmallPlaybackRequest = 0.005;
+constexpr double kSmallCaptureFragment = 0.005;
+// Ample: queued sound that starts after silence (the first block, or the next after the queue
+// ran dry) is held back this long, so that a block queued a little later than the last one
+// still comes before the queue runs dry. Small starts at once: real time keeps its delay itself.
 constexpr double kStartCushion = 0.150;
 
 uint32_t Bytes(double seconds) { return static_cast<uint32_t>(seconds * kSampleRate) * kFrameBytes; }
 
 pa_buffer_attr Attributes(Direction direction, Buffering buffering) {
-  const bool frames = buffering == Buffering::Frames;
+  const bool small = buffering == Buffering::Small;
   constexpr uint32_t kServerChooses = static_cast<uint32_t>(-1);
   pa_buffer_attr attr{kServerChooses, kServerChooses, kServerChooses, kServerChooses, kServerChooses};
   if (direction == Direction::Playback) {
-    attr.tlength = Bytes(frames ? kFramePlaybackTarget : kPlaybackTarget);
-    attr.minreq = Bytes(frames ? kFramePlaybackRequest : kPlaybackRequest);
-    attr.prebuf = frames ? 0 : attr.tlength;  // blocks: after running dry, start again full
+    attr.tlength = Bytes(small ? kSmallPlaybackTarget : kPlaybackTarget);
+    attr.minreq = Bytes(small ? kSmallPlaybackRequest : kPlaybackRequest);
+    attr.prebuf = small ? 0 : attr.tlength;  // ample: after running dry, start again full
   } else {
-    attr.fragsize = Bytes(frames ? kFrameCaptureFragment : kCaptureFragment);
+    attr.fragsize = Bytes(small ? kSmallCaptureFragment : kCaptureFragment);
   }
   return attr;
 }
@@ -173,7 +172,7 @@ void PulseStream::TakeCaptured() {
 
 size_t PulseStream::StartCushion(double startAt) const {
   if (startAt <= 0) {
-    return buffering_ == Buffering::Frames ? 0 : static_cast<size_t>(kStartCushion * kSampleRate);
+    return buffering_ == Buffering::Small ? 0 : static_cast<size_t>(kStartCushion * kSampleRate);
   }
   // What is written now is heard after the stream's latency.
   const double ahead = startAt - (SteadySeconds() + LatencySeconds());

@@ -17,8 +17,8 @@ namespace {
 using virtual_audio::Config;
 using virtual_audio::Pace;
 
-// What a clock tick moves: one block, or one frame on a device opened for frames.
-size_t TickSamples(Buffering buffering) { return buffering == Buffering::Frames ? 2048 : 16384; }
+// What a clock tick moves: one block, or one frame on a device opened with small buffering.
+size_t TickSamples(Buffering buffering) { return buffering == Buffering::Small ? 2048 : 16384; }
 
 class VirtualBackend final : public Backend {
  public:

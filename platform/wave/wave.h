@@ -67,15 +67,15 @@ struct Header {
 
 struct Device;  // an open device
 
-// How much the sound server is asked to buffer: Blocks for sound that moves in blocks of
-// 0.37 s (safe on a busy machine), Frames for the real-time frame mode's 46-ms frames (small
-// buffers, and no start cushion: the caller keeps the delay itself).
-enum class Buffering { Blocks, Frames };
+// How much the device is asked to buffer beyond the caller's buffers: Ample for recording and
+// playing (safe on a busy machine, and a start cushion after silence), Small for real time
+// (a few milliseconds, no start cushion: the caller keeps the delay itself, see PlayFrom).
+enum class Buffering { Ample, Small };
 
 // Opens device `device` of `direction`. Playback plays silence until buffers are queued;
 // capture fills nothing until Start.
 Result Open(Direction direction, int32_t device, Device** handle,
-            Buffering buffering = Buffering::Blocks);
+            Buffering buffering = Buffering::Ample);
 Result Prepare(Device* handle, Header* header);
 Result Unprepare(Device* handle, Header* header);
 // Capture: queue for filling (filled in queue order). Playback: queue for playing (played in
@@ -89,8 +89,8 @@ Result Close(Device* handle);  // also resets; the handle is invalid afterwards
 // Playback: the next sound queued after silence (the first, or the next after the queue ran
 // dry) is heard from `steadySeconds` on std::chrono::steady_clock on, silence before it; a time
 // already past starts it as soon as the device can. Used once, by the next such start; without
-// it a start is held back by the back end's own cushion. Back ends that cannot place sound in
-// time (PortAudio, the virtual devices) start it as they would anyway.
+// it a start is held back by the back end's own cushion (none through PortAudio). The virtual
+// devices cannot place sound in time and start it as they would anyway.
 void PlayFrom(Device* handle, double steadySeconds);
 
 // Blocks until one of `count` headers queued on the device is done (true), `timeoutMs` has
