@@ -141,9 +141,11 @@ bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination) {
 }
 
 int32_t MB_SkipStaleCaptureBuffers() {
+  const auto filled = [](int32_t position) {
+    return CaptureHeaders[CaptureQueue[position]].done.load(std::memory_order_acquire);
+  };
   int32_t skipped = 0;
-  while (CaptureOpen.load() && CaptureHeaders[CaptureQueue[0]].done.load(std::memory_order_acquire) &&
-         CaptureHeaders[CaptureQueue[1]].done.load(std::memory_order_acquire)) {
+  while (CaptureOpen.load() && filled(0) && filled(1) && filled(2)) {
     wave::Header& stale = CaptureHeaders[CaptureQueue[0]];
     std::rotate(CaptureQueue, CaptureQueue + 1, CaptureQueue + kDeviceBuffers);
     wave::Queue(CaptureDevice.handle, &stale);

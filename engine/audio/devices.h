@@ -27,8 +27,10 @@ int32_t MB_WaitCaptureBuffer();
 // CaptureQueue and gives the buffer back to the device. False, copying nothing, for a buffer
 // without memory.
 bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination);
-// Gives back, unread, every filled capture buffer that has a newer filled one behind it, so that
-// the next one taken is the newest; returns how many were skipped.
+// Gives back, unread, the oldest filled capture buffer while two newer filled ones wait behind
+// it (the reader has fallen behind by more than a buffer, and the device would soon have
+// nowhere to put sound); returns how many were skipped. One buffer of backlog is left: a
+// short stall catches up by itself.
 int32_t MB_SkipStaleCaptureBuffers();
 // Stops and closes capture; always true.
 bool MB_CloseCapture();

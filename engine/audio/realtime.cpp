@@ -95,15 +95,13 @@ void ResetRunState() {
 }
 
 // The frame mode's answer to a frame that comes too late: the playback device has played
-// silence for want of it (`missed` samples so far in the run), and what it would have played
-// then is cut from the front of what is queued next, so that the sound stays at its delay.
-// Returns the samples of the next frame to cut.
-int32_t SamplesToCut(int64_t& madeUp) {
+// silence for want of it (`missed` samples so far in the run), and to stay at its delay the run
+// must leave as many captured samples unplayed: what it skipped of the capture already counts,
+// the rest is cut from the front of the frame queued next. Returns the samples to cut.
+int32_t SamplesToCut() {
   const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
-  const int64_t owed = playback.valid ? playback.missed - madeUp : 0;
-  const int32_t cut = static_cast<int32_t>(std::clamp<int64_t>(owed, 0, kFrameSamples));
-  madeUp += cut;
-  return cut;
+  const int64_t owed = playback.valid ? playback.missed - UnplayedSamples.load() : 0;
+  return static_cast<int32_t>(std::clamp<int64_t>(owed, 0, kFrameSamples));
 }
 
 // Plays the part of a translated frame that is not cut, and stores it for replay.
@@ -233,7 +231,6 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     MB_RealTime_Stop();
   }
   int64_t framesCaptured = 0;  // taken or skipped since the capture device opened
-  int64_t madeUp = 0;          // silence of late frames already cut from later ones
   bool scheduled = false;      // the first sound's time is set
   while (!Stopping()) {
     SetFlag(ProcessThreadReady, true);
@@ -250,7 +247,7 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     if (!scheduled) ScheduleFirstSound(framesCaptured * kFrameSamples, kFrameModeDelaySeconds);
     scheduled = true;
     ++framesCaptured;
-    PlayFrame(ProcessedBlock, SamplesToCut(madeUp));
+    PlayFrame(ProcessedBlock, SamplesToCut());
     if (!MB_PlaybackUsable()) {
       MB_RealTime_Stop();
       break;
