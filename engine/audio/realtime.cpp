@@ -1,6 +1,7 @@
 #include "engine/audio/realtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -30,16 +31,22 @@ constexpr double kRealTimeDeviceSeconds = 0.035;
 constexpr double kBlockModeDelaySeconds = 0.3715 + 0.035 + kRealTimeDeviceSeconds;
 constexpr double kFrameModeDelaySeconds = 0.0464 + 0.030 + kRealTimeDeviceSeconds;
 
+double SteadyNowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // The first sound of a run is heard a fixed time after its first sample (capture sample
 // `firstSample` since the device opened) entered the capture device, whatever the start left
 // in the queues (how long the first translation took, where the sound server's requests fell):
-// the delay is then the same on every start.
-void ScheduleFirstSound(int64_t firstSample, double delaySeconds) {
+// the delay is then the same on every start. Returns when that sample is to be heard (steady
+// clock), 0 when the capture clock cannot tell.
+double ScheduleFirstSound(int64_t firstSample, double delaySeconds) {
   const wave::DeviceClock capture = wave::CurrentClock(wave::Direction::Capture);
-  if (!capture.valid) return;
+  if (!capture.valid) return 0;
   const double entered =
       capture.seconds - static_cast<double>(capture.frames - 1 - firstSample) / kSampleRate;
   MB_PlaybackFrom(entered + delaySeconds);
+  return entered + delaySeconds;
 }
 
 // Wakes whoever waits for a pipeline flag; follows every change of one.
@@ -94,14 +101,15 @@ void ResetRunState() {
   MixRingPosition = 0;
 }
 
-// The frame mode's answer to a frame that comes too late: the playback device has played
-// silence for want of it (`missed` samples so far in the run), and to stay at its delay the run
-// must leave as many captured samples unplayed: what it skipped of the capture already counts,
-// the rest is cut from the front of the frame queued next. Returns the samples to cut.
-int32_t SamplesToCut() {
-  const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
-  const int64_t owed = playback.valid ? playback.missed - UnplayedSamples.load() : 0;
-  return static_cast<int32_t>(std::clamp<int64_t>(owed, 0, kFrameSamples));
+// The frame mode's answer to a frame that comes too late: its first sample is to be heard at
+// `heardAt`, and sound queued now is heard after the device's buffering. What of the frame
+// would come after its time is cut from its front (the device plays silence there meanwhile),
+// so that the rest, and every later frame, is heard at the run's delay. Returns the samples to
+// cut.
+int32_t SamplesToCut(double heardAt) {
+  const double late = SteadyNowSeconds() + kRealTimeDeviceSeconds - heardAt;
+  if (heardAt <= 0 || late <= 0) return 0;
+  return static_cast<int32_t>(std::min<double>(late * kSampleRate, kFrameSamples));
 }
 
 // Plays the part of a translated frame that is not cut, and stores it for replay.
@@ -231,7 +239,8 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     MB_RealTime_Stop();
   }
   int64_t framesCaptured = 0;  // taken or skipped since the capture device opened
-  bool scheduled = false;      // the first sound's time is set
+  int64_t firstFrame = -1;     // the first frame played, and when it is heard (steady clock)
+  double firstHeardAt = 0;
   while (!Stopping()) {
     SetFlag(ProcessThreadReady, true);
     const int32_t skipped = MB_SkipStaleCaptureBuffers();
@@ -244,10 +253,14 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     }
     MB_TranslateFrame(CaptureBlock, ProcessedBlock);
     MixInRing(ProcessedBlock, kFrameSamples);
-    if (!scheduled) ScheduleFirstSound(framesCaptured * kFrameSamples, kFrameModeDelaySeconds);
-    scheduled = true;
+    if (firstFrame < 0) {
+      firstFrame = framesCaptured;
+      firstHeardAt = ScheduleFirstSound(framesCaptured * kFrameSamples, kFrameModeDelaySeconds);
+    }
+    const double heardAt =
+        firstHeardAt + static_cast<double>((framesCaptured - firstFrame) * kFrameSamples) / kSampleRate;
     ++framesCaptured;
-    PlayFrame(ProcessedBlock, SamplesToCut());
+    PlayFrame(ProcessedBlock, firstHeardAt > 0 ? SamplesToCut(heardAt) : 0);
     if (!MB_PlaybackUsable()) {
       MB_RealTime_Stop();
       break;

@@ -7,10 +7,7 @@ namespace mb::wave {
 void StreamClock::Moved(int64_t moved, int64_t wanted, double lastSeconds) {
   std::lock_guard<std::mutex> guard(lock_);
   const bool short_ = moved < wanted;
-  if (short_ && clock_.frames > 0) {
-    if (!inGap_) ++clock_.gaps;
-    clock_.missed += wanted - moved;
-  }
+  if (short_ && clock_.frames > 0 && !inGap_) ++clock_.gaps;
   inGap_ = short_;
   if (moved <= 0) return;
   clock_.frames += moved;

@@ -110,15 +110,12 @@ int32_t OutputLatencyMs(const Device* handle);
 // the last of which entered the device at `seconds`. Playback: `frames` samples played from
 // buffers since it opened, the last of which leaves the device at `seconds`. `seconds` is on
 // std::chrono::steady_clock (a virtual device keeps its own pace). `gaps` (playback) counts
-// the times the buffers ran dry after sound had begun, and `missed` the samples those gaps
-// lasted (playback: silence played for want of a queued buffer; capture: sound lost for want
-// of one). `valid` is false while no device of that direction is open, before it has moved
-// sound, or when the back end cannot tell.
+// the times the buffers ran dry after sound had begun. `valid` is false while no device of
+// that direction is open, before it has moved sound, or when the back end cannot tell.
 struct DeviceClock {
   int64_t frames = 0;
   double seconds = 0;
   int64_t gaps = 0;
-  int64_t missed = 0;
   bool valid = false;
 };
 

@@ -238,16 +238,16 @@ TEST(StreamClock, CountsWhatMovedAndEachGapOnceAfterSoundHasBegun) {
   struct Step {
     int64_t moved, wanted;
     double seconds;
-    int64_t frames, gaps, missed;
+    int64_t frames, gaps;
     bool valid;
   };
   const Step steps[] = {
-      {0, 4, 1.0, 0, 0, 0, false},  // nothing queued yet: not a gap
-      {4, 4, 2.0, 4, 0, 0, true},
-      {2, 4, 3.0, 6, 1, 2, true},  // ran dry
-      {0, 4, 4.0, 6, 1, 6, true},  // still dry: the same gap, longer
-      {4, 4, 5.0, 10, 1, 6, true},
-      {0, 4, 6.0, 10, 2, 10, true},
+      {0, 4, 1.0, 0, 0, false},  // nothing queued yet: not a gap
+      {4, 4, 2.0, 4, 0, true},
+      {2, 4, 3.0, 6, 1, true},  // ran dry
+      {0, 4, 4.0, 6, 1, true},  // still dry: the same gap
+      {4, 4, 5.0, 10, 1, true},
+      {0, 4, 6.0, 10, 2, true},
   };
   StreamClock clock;
   double seconds = 0;
@@ -257,7 +257,6 @@ TEST(StreamClock, CountsWhatMovedAndEachGapOnceAfterSoundHasBegun) {
     const DeviceClock reading = clock.Read();
     EXPECT_EQ(reading.frames, step.frames);
     EXPECT_EQ(reading.gaps, step.gaps);
-    EXPECT_EQ(reading.missed, step.missed);
     EXPECT_EQ(reading.valid, step.valid);
     EXPECT_EQ(reading.seconds, seconds);
   }
