@@ -45,7 +45,7 @@ std::thread PlaybackThread;
 std::thread CaptureThread;
 
 FrameTranslationState FrameTranslation;
-std::atomic<bool> RealTimeFrameMode{false};
+std::atomic<int32_t> FirstBlockSkipped{0};
 std::atomic<int64_t> LateFramesDropped{0};
 std::atomic<int64_t> CapturedFramesSkipped{0};
 std::atomic<int64_t> UnplayedSamples{0};

@@ -104,8 +104,9 @@ struct FrameTranslationState {
   int16_t source[kFrameSourceSamples];  // the last three levelled frames, the newest last
 };
 extern FrameTranslationState FrameTranslation;
-// Which pipeline the last start ran; set by the start before its threads, read by any thread.
-extern std::atomic<bool> RealTimeFrameMode;
+// Block mode: the captured blocks skipped before the first, stale at the start. Written by the
+// capture thread before its first hand-off, read by the playback thread after it.
+extern std::atomic<int32_t> FirstBlockSkipped;
 // What the frame mode gave up to keep its delay, over the current or last run: cleared by a
 // start before its threads, counted by the frame thread, read on any thread.
 extern std::atomic<int64_t> LateFramesDropped;      // frames cut (wholly or in part): too late

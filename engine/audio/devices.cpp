@@ -140,12 +140,15 @@ bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination) {
   return true;
 }
 
-int32_t MB_SkipStaleCaptureBuffers() {
-  const auto filled = [](int32_t position) {
-    return CaptureHeaders[CaptureQueue[position]].done.load(std::memory_order_acquire);
+int32_t MB_SkipStaleCaptureBuffers(int32_t newer) {
+  const auto waiting = [newer] {
+    for (int32_t position = 0; position <= newer && position < kDeviceBuffers; ++position) {
+      if (!CaptureHeaders[CaptureQueue[position]].done.load(std::memory_order_acquire)) return false;
+    }
+    return newer < kDeviceBuffers;
   };
   int32_t skipped = 0;
-  while (CaptureOpen.load() && filled(0) && filled(1) && filled(2)) {
+  while (CaptureOpen.load() && waiting()) {
     wave::Header& stale = CaptureHeaders[CaptureQueue[0]];
     std::rotate(CaptureQueue, CaptureQueue + 1, CaptureQueue + kDeviceBuffers);
     wave::Queue(CaptureDevice.handle, &stale);

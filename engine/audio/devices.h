@@ -27,11 +27,9 @@ int32_t MB_WaitCaptureBuffer();
 // CaptureQueue and gives the buffer back to the device. False, copying nothing, for a buffer
 // without memory.
 bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination);
-// Gives back, unread, the oldest filled capture buffer while two newer filled ones wait behind
-// it (the reader has fallen behind by more than a buffer, and the device would soon have
-// nowhere to put sound); returns how many were skipped. One buffer of backlog is left: a
-// short stall catches up by itself.
-int32_t MB_SkipStaleCaptureBuffers();
+// Gives back, unread, the oldest filled capture buffer while `newer` newer filled ones wait
+// behind it, so that the reader catches up with the device; returns how many were skipped.
+int32_t MB_SkipStaleCaptureBuffers(int32_t newer);
 // Stops and closes capture; always true.
 bool MB_CloseCapture();
 

@@ -35,18 +35,22 @@ double SteadyNowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The first sound of a run is heard a fixed time after its first sample (capture sample
-// `firstSample` since the device opened) entered the capture device, whatever the start left
-// in the queues (how long the first translation took, where the sound server's requests fell):
-// the delay is then the same on every start. Returns when that sample is to be heard (steady
-// clock), 0 when the capture clock cannot tell.
-double ScheduleFirstSound(int64_t firstSample, double delaySeconds) {
+// When capture sample `sample` (counted since the device opened) is to be heard: a fixed
+// delay after it entered the capture device, on the device's clock; 0 when the clock cannot
+// tell. Read from the clock at each use, so that sound the capture device lost meanwhile (it
+// is not counted) moves the later samples' times with it.
+double HeardAt(int64_t sample, double delaySeconds) {
   const wave::DeviceClock capture = wave::CurrentClock(wave::Direction::Capture);
   if (!capture.valid) return 0;
-  const double entered =
-      capture.seconds - static_cast<double>(capture.frames - 1 - firstSample) / kSampleRate;
-  MB_PlaybackFrom(entered + delaySeconds);
-  return entered + delaySeconds;
+  return capture.seconds - static_cast<double>(capture.frames - 1 - sample) / kSampleRate +
+         delaySeconds;
+}
+
+// The first sound of a run is placed at its time, whatever the start left in the queues (how
+// long the first translation took, where the sound server's requests fell): the delay is then
+// the same on every start.
+void ScheduleFirstSound(double heardAt) {
+  if (heardAt > 0) MB_PlaybackFrom(heardAt);
 }
 
 // Wakes whoever waits for a pipeline flag; follows every change of one.
@@ -197,7 +201,9 @@ uint32_t MB_RealTimePlayback_THREAD_PROC() {
     WaitUntil([] { return PlaybackHandoffReady.load() || Stopping(); });
     if (Stopping()) break;
     HandOver(PlaybackHandoffLock, PlaybackHandoff, PlayBlock, PlaybackHandoffReady, false);
-    if (RealTimeReplayLength.load() == 0) ScheduleFirstSound(0, kBlockModeDelaySeconds);
+    if (RealTimeReplayLength.load() == 0) {
+      ScheduleFirstSound(HeardAt(int64_t{FirstBlockSkipped.load()} * kBlockSamples, kBlockModeDelaySeconds));
+    }
     MixInRing(PlayBlock, kBlockSamples);
     if (MB_FV_Play(PlayBlock, kBlockSamples) == 0) {
       MB_RealTime_Stop();
@@ -216,6 +222,8 @@ uint32_t MB_RealTimeCapture_THREAD_PROC() {
   if (!MB_OpenCapture(DeviceUse::RealTimeBlocks)) MB_RealTime_Stop();
   while (!Stopping()) {
     SetFlag(CaptureThreadReady, true);
+    // What piled up before the first block (a start on a busy machine) is not kept as delay.
+    if (RecordedSampleTotal == 0) FirstBlockSkipped.store(MB_SkipStaleCaptureBuffers(1));
     if (MB_SV_Record(CaptureBlock, kBlockSamples) == 0) {
       MB_RealTime_Stop();
       break;
@@ -239,11 +247,12 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     MB_RealTime_Stop();
   }
   int64_t framesCaptured = 0;  // taken or skipped since the capture device opened
-  int64_t firstFrame = -1;     // the first frame played, and when it is heard (steady clock)
-  double firstHeardAt = 0;
+  bool scheduled = false;      // the first sound is placed
   while (!Stopping()) {
     SetFlag(ProcessThreadReady, true);
-    const int32_t skipped = MB_SkipStaleCaptureBuffers();
+    // One frame of backlog catches up by itself (a frame takes a few milliseconds); more
+    // would soon leave the device nowhere to put sound.
+    const int32_t skipped = MB_SkipStaleCaptureBuffers(2);
     CapturedFramesSkipped.fetch_add(skipped);
     UnplayedSamples.fetch_add(int64_t{skipped} * kFrameSamples);
     framesCaptured += skipped;
@@ -253,14 +262,11 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     }
     MB_TranslateFrame(CaptureBlock, ProcessedBlock);
     MixInRing(ProcessedBlock, kFrameSamples);
-    if (firstFrame < 0) {
-      firstFrame = framesCaptured;
-      firstHeardAt = ScheduleFirstSound(framesCaptured * kFrameSamples, kFrameModeDelaySeconds);
-    }
-    const double heardAt =
-        firstHeardAt + static_cast<double>((framesCaptured - firstFrame) * kFrameSamples) / kSampleRate;
+    const double heardAt = HeardAt(framesCaptured * kFrameSamples, kFrameModeDelaySeconds);
+    if (!scheduled) ScheduleFirstSound(heardAt);
+    scheduled = true;
     ++framesCaptured;
-    PlayFrame(ProcessedBlock, firstHeardAt > 0 ? SamplesToCut(heardAt) : 0);
+    PlayFrame(ProcessedBlock, SamplesToCut(heardAt));
     if (!MB_PlaybackUsable()) {
       MB_RealTime_Stop();
       break;
@@ -293,7 +299,7 @@ void MB_RealTime_Start(bool wait, RealTimeMode mode) {
     // A block left in a hand-off by the previous run is never played in this one.
     CaptureHandoffReady.store(false);
     PlaybackHandoffReady.store(false);
-    RealTimeFrameMode.store(mode == RealTimeMode::Frames);
+    FirstBlockSkipped.store(0);
     LateFramesDropped.store(0);
     CapturedFramesSkipped.store(0);
     UnplayedSamples.store(0);
