@@ -16,9 +16,9 @@ double SteadyNow() {
 
 std::optional<double> CaptureToSoundSeconds(const wave::DeviceClock& capture, const wave::DeviceClock& playback,
                                             int64_t unplayedSamples) {
-  if (!capture.valid || !playback.valid) return std::nullopt;
-  return (playback.seconds - capture.seconds) +
-         static_cast<double>(capture.frames - playback.frames - unplayedSamples) / MB_SAMPLE_RATE;
+  double seconds = 0;
+  if (!wave::CaptureToSoundSeconds(capture, playback, unplayedSamples, seconds)) return std::nullopt;
+  return seconds;
 }
 
 std::optional<double> CurrentCaptureToSoundSeconds(int64_t unplayedSamples) {

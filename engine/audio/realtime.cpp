@@ -30,6 +30,8 @@ constexpr int32_t kReplayLimit = kReplayMinutes * 60 * kSampleRate - kBlockSampl
 constexpr double kRealTimeDeviceSeconds = 0.035;
 constexpr double kBlockModeDelaySeconds = 0.3715 + 0.035 + kRealTimeDeviceSeconds;
 constexpr double kFrameModeDelaySeconds = 0.0464 + 0.030 + kRealTimeDeviceSeconds;
+// How far the frame mode's delay may rise above its aim before sound is cut to bring it back.
+constexpr double kFrameModeDelayTolerance = 0.010;
 
 double SteadyNowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -114,6 +116,24 @@ int32_t SamplesToCut(double heardAt) {
   const double late = SteadyNowSeconds() + kRealTimeDeviceSeconds - heardAt;
   if (heardAt <= 0 || late <= 0) return 0;
   return static_cast<int32_t>(std::min<double>(late * kSampleRate, kFrameSamples));
+}
+
+// The frame mode's answer to sound heard later than the run's delay (a start that came late, or
+// a playback device whose clock runs slower than the capture device's): as much is cut, once
+// what was cut for it last has been heard, so that a cut is not made twice. `written` counts
+// the samples queued so far, `settledAt` the count whose playing ends the last such cut.
+int32_t ExcessToCut(int64_t written, int64_t& settledAt) {
+  const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
+  double delay = 0;
+  if (!playback.valid || playback.frames < settledAt ||
+      !wave::CaptureToSoundSeconds(wave::CurrentClock(wave::Direction::Capture), playback,
+                                   UnplayedSamples.load(), delay)) {
+    return 0;
+  }
+  const double excess = delay - kFrameModeDelaySeconds - kFrameModeDelayTolerance;
+  if (excess <= 0) return 0;
+  settledAt = written + kFrameSamples;
+  return static_cast<int32_t>(std::min<double>(excess * kSampleRate, kFrameSamples));
 }
 
 // Plays the part of a translated frame that is not cut, and stores it for replay.
@@ -248,6 +268,8 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
   }
   int64_t framesCaptured = 0;  // taken or skipped since the capture device opened
   bool scheduled = false;      // the first sound is placed
+  int64_t written = 0;         // samples queued for playing
+  int64_t settledAt = 0;       // see ExcessToCut
   while (!Stopping()) {
     SetFlag(ProcessThreadReady, true);
     // One frame of backlog catches up by itself (a frame takes a few milliseconds); more
@@ -266,7 +288,9 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     if (!scheduled) ScheduleFirstSound(heardAt);
     scheduled = true;
     ++framesCaptured;
-    PlayFrame(ProcessedBlock, SamplesToCut(heardAt));
+    const int32_t cut = std::max(SamplesToCut(heardAt), ExcessToCut(written, settledAt));
+    PlayFrame(ProcessedBlock, cut);
+    written += kFrameSamples - cut;
     if (!MB_PlaybackUsable()) {
       MB_RealTime_Stop();
       break;

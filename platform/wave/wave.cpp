@@ -176,6 +176,14 @@ int32_t OutputLatencyMs(const Device* handle) {
   return Usable(handle) ? handle->stream->OutputLatencyMs() : 0;
 }
 
+bool CaptureToSoundSeconds(const DeviceClock& capture, const DeviceClock& playback,
+                           int64_t unplayed, double& seconds) {
+  if (!capture.valid || !playback.valid) return false;
+  seconds = (playback.seconds - capture.seconds) +
+            static_cast<double>(capture.frames - playback.frames - unplayed) / kSampleRate;
+  return true;
+}
+
 DeviceClock CurrentClock(Direction direction) {
   std::lock_guard<std::mutex> guard(g_openLock);
   const Device* open = OpenSlot(direction);

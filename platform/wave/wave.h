@@ -119,6 +119,15 @@ struct DeviceClock {
   bool valid = false;
 };
 
+// Seconds from capture to sound for a pipeline that plays, in order, the captured samples it
+// does not leave out (`unplayed` of them so far): capture sample n is heard as playback sample
+// n - unplayed. With the capture clock at (Cf samples, the last entering at Ct) and the
+// playback clock at (Pf, the last leaving at Pt), sample Pf - 1 entered (Cf - Pf - unplayed) /
+// 44100 s before Ct: (Pt - Ct) + (Cf - Pf - unplayed) / 44100. False while either clock is
+// not valid.
+bool CaptureToSoundSeconds(const DeviceClock& capture, const DeviceClock& playback,
+                           int64_t unplayed, double& seconds);
+
 // The clock of the device of `direction` that is open now (at most one per direction in a
 // process, whoever opened it). Safe on any thread.
 DeviceClock CurrentClock(Direction direction);
