@@ -230,6 +230,10 @@ bool MB_PlaybackUsable() {
          StillThere(PlaybackDevice, MB_MESSAGE_PLAYBACK_LOST);
 }
 
+double MB_PlaybackLatencySeconds() {
+  return PlaybackOpen.load() ? wave::OutputLatencyMs(PlaybackDevice.handle) / 1000.0 : 0;
+}
+
 void MB_WaitPlayout() {
   constexpr int32_t kPlayoutMs = 1500;  // four blocks
   constexpr int32_t kStepMs = 10;

@@ -51,6 +51,9 @@ void MB_PlaybackFrom(double steadySeconds);
 // Open and its device still there; a device found gone is reported once
 // (MB_MESSAGE_PLAYBACK_LOST + name).
 bool MB_PlaybackUsable();
+// How long sound queued now takes to be heard, by the open playback device's own account; 0
+// when it is not open.
+double MB_PlaybackLatencySeconds();
 // Waits until what is queued has been heard: 1.5 s (four blocks) plus the device's latency,
 // less when the device goes away meanwhile.
 void MB_WaitPlayout();

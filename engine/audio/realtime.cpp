@@ -26,10 +26,11 @@ constexpr int32_t kReplayLimit = kReplayMinutes * 60 * kSampleRate - kBlockSampl
 // Capture to sound, from the first sample of a block or frame to its being heard: the block
 // or frame itself, the time allowed for translating it (a block's p99 at quality 1 is about
 // 20 ms, a frame's about 9 ms, on a busy two-core machine), and the device's own buffering for
-// real time (pulse_stream.cpp: 30 ms queued at the server, asked for more every 5 ms).
+// real time (pulse_stream.cpp: 30 ms queued at the server, asked for more every 5 ms; the frame
+// mode takes the device's own account where it is longer, as through PortAudio).
 constexpr double kRealTimeDeviceSeconds = 0.035;
 constexpr double kBlockModeDelaySeconds = 0.3715 + 0.035 + kRealTimeDeviceSeconds;
-constexpr double kFrameModeDelaySeconds = 0.0464 + 0.030 + kRealTimeDeviceSeconds;
+constexpr double kFrameSeconds = 0.0464 + 0.030;
 // How far the frame mode's delay may rise above its aim before sound is cut to bring it back.
 constexpr double kFrameModeDelayTolerance = 0.010;
 
@@ -112,8 +113,8 @@ void ResetRunState() {
 // would come after its time is cut from its front (the device plays silence there meanwhile),
 // so that the rest, and every later frame, is heard at the run's delay. Returns the samples to
 // cut.
-int32_t SamplesToCut(double heardAt) {
-  const double late = SteadyNowSeconds() + kRealTimeDeviceSeconds - heardAt;
+int32_t SamplesToCut(double heardAt, double deviceSeconds) {
+  const double late = SteadyNowSeconds() + deviceSeconds - heardAt;
   if (heardAt <= 0 || late <= 0) return 0;
   return static_cast<int32_t>(std::min<double>(late * kSampleRate, kFrameSamples));
 }
@@ -122,7 +123,7 @@ int32_t SamplesToCut(double heardAt) {
 // a playback device whose clock runs slower than the capture device's): as much is cut, once
 // what was cut for it last has been heard, so that a cut is not made twice. `written` counts
 // the samples queued so far, `settledAt` the count whose playing ends the last such cut.
-int32_t ExcessToCut(int64_t written, int64_t& settledAt) {
+int32_t ExcessToCut(int64_t written, int64_t& settledAt, double aimSeconds) {
   const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
   double delay = 0;
   if (!playback.valid || playback.frames < settledAt ||
@@ -130,7 +131,7 @@ int32_t ExcessToCut(int64_t written, int64_t& settledAt) {
                                    UnplayedSamples.load(), delay)) {
     return 0;
   }
-  const double excess = delay - kFrameModeDelaySeconds - kFrameModeDelayTolerance;
+  const double excess = delay - aimSeconds - kFrameModeDelayTolerance;
   if (excess <= 0) return 0;
   settledAt = written + kFrameSamples;
   return static_cast<int32_t>(std::min<double>(excess * kSampleRate, kFrameSamples));
@@ -268,6 +269,8 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
   }
   int64_t framesCaptured = 0;  // taken or skipped since the capture device opened
   bool scheduled = false;      // the first sound is placed
+  const double deviceSeconds = std::max(kRealTimeDeviceSeconds, MB_PlaybackLatencySeconds());
+  const double aimSeconds = kFrameSeconds + deviceSeconds;  // the run's capture to sound
   int64_t written = 0;         // samples queued for playing
   int64_t settledAt = 0;       // see ExcessToCut
   while (!Stopping()) {
@@ -284,11 +287,12 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     }
     MB_TranslateFrame(CaptureBlock, ProcessedBlock);
     MixInRing(ProcessedBlock, kFrameSamples);
-    const double heardAt = HeardAt(framesCaptured * kFrameSamples, kFrameModeDelaySeconds);
+    const double heardAt = HeardAt(framesCaptured * kFrameSamples, aimSeconds);
     if (!scheduled) ScheduleFirstSound(heardAt);
     scheduled = true;
     ++framesCaptured;
-    const int32_t cut = std::max(SamplesToCut(heardAt), ExcessToCut(written, settledAt));
+    const int32_t cut = std::max(SamplesToCut(heardAt, deviceSeconds),
+                                 ExcessToCut(written, settledAt, aimSeconds));
     PlayFrame(ProcessedBlock, cut);
     written += kFrameSamples - cut;
     if (!MB_PlaybackUsable()) {

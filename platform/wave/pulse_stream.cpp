@@ -132,7 +132,9 @@ double PulseStream::LatencySeconds() const {
   int negative = 0;
   if (pa_stream_get_latency(stream_, &usec, &negative) != 0) {
     // No timing from the server yet: what we asked it to keep.
-    return direction_ == Direction::Playback ? kPlaybackTarget : kCaptureFragment;
+    const bool small = buffering_ == Buffering::Small;
+    return direction_ == Direction::Playback ? (small ? kSmallPlaybackTarget : kPlaybackTarget)
+                                             : (small ? kSmallCaptureFragment : kCaptureFragment);
   }
   const double seconds = static_cast<double>(usec) / 1e6;
   return negative != 0 ? -seconds : seconds;
