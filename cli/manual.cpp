@@ -69,9 +69,14 @@ constexpr OptionDoc kRealtimeOptions[] = {
     kOutput,
     {'\0', "save", "FILE", "Write what was played (at most 30 minutes) into FILE at the end."},
     kType,
+    {'\0', "low-latency", nullptr,
+     "Translate and play each 46-ms frame at once instead of each 0.37-s block: about 0.1 s from capture "
+     "to sound instead of about 0.7 s. A frame ready too late is cut rather than played late, and "
+     "captured sound is skipped when processing falls behind, so the delay never grows (--stats counts "
+     "both)."},
     {'\0', "stats", nullptr,
-     "Print the block processing time (p50 and p99), the blocks that came late and the capture-to-sound "
-     "latency once a second and at the end, on stderr."},
+     "Print the block (or frame) processing time (p50 and p99), the blocks that came late (or the frames "
+     "dropped and skipped) and the capture-to-sound latency once a second and at the end, on stderr."},
     kDb,
     kVoice,
 };

@@ -14,16 +14,17 @@ double SteadyNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::optional<double> CaptureToSoundSeconds(const wave::DeviceClock& capture, const wave::DeviceClock& playback) {
-  if (!capture.valid || !playback.valid) return std::nullopt;
-  return (playback.seconds - capture.seconds) +
-         static_cast<double>(capture.frames - playback.frames) / MB_SAMPLE_RATE;
+std::optional<double> CaptureToSoundSeconds(const wave::DeviceClock& capture, const wave::DeviceClock& playback,
+                                            int64_t unplayedSamples) {
+  double seconds = 0;
+  if (!wave::CaptureToSoundSeconds(capture, playback, unplayedSamples, seconds)) return std::nullopt;
+  return seconds;
 }
 
-std::optional<double> CurrentCaptureToSoundSeconds() {
+std::optional<double> CurrentCaptureToSoundSeconds(int64_t unplayedSamples) {
   const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
   const wave::DeviceClock capture = wave::CurrentClock(wave::Direction::Capture);
-  return CaptureToSoundSeconds(capture, playback);
+  return CaptureToSoundSeconds(capture, playback, unplayedSamples);
 }
 
 void BlockTimer::Report(int32_t done, int32_t total, const char* tag, double seconds) {

@@ -6,6 +6,9 @@
 //    (Pf samples, the last leaving the device at Pt), sample Pf - 1 entered (Cf - Pf) / 44100 s
 //    before Ct and leaves at Pt: latency = (Pt - Ct) + (Cf - Pf) / 44100. Samples the capture
 //    device dropped while the pipeline was stalled are not counted, so a stalled run reads low.
+//    The frame mode never plays some captured samples (a late frame cut, a captured frame
+//    skipped; mbx_realtime_counts, client/realtime_start.h): sample Pf - 1 is then capture
+//    sample Pf - 1 + U, U those unplayed samples, and latency = (Pt - Ct) + (Cf - Pf - U) / 44100.
 //  - block processing time: from the first analysis report of a block ("MB_SV_GetSpectra") to
 //    the calculation's 100 % of the same block, on the processing thread; p50 and p99.
 //  - late blocks: the times playback ran dry once sound had begun (the playback clock's gaps).
@@ -24,10 +27,12 @@ namespace mb::client {
 // Now, on the clock the device clocks use (std::chrono::steady_clock), in seconds.
 double SteadyNow();
 
-// Seconds from capture to sound from the two clocks; nothing while either is not valid.
-std::optional<double> CaptureToSoundSeconds(const wave::DeviceClock& capture, const wave::DeviceClock& playback);
+// Seconds from capture to sound from the two clocks, `unplayedSamples` captured samples having
+// never been played; nothing while either clock is not valid.
+std::optional<double> CaptureToSoundSeconds(const wave::DeviceClock& capture, const wave::DeviceClock& playback,
+                                            int64_t unplayedSamples = 0);
 // The same, from the clocks of the devices open now.
-std::optional<double> CurrentCaptureToSoundSeconds();
+std::optional<double> CurrentCaptureToSoundSeconds(int64_t unplayedSamples = 0);
 
 class BlockTimer {
  public:

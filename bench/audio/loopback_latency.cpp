@@ -2,18 +2,25 @@
 // PulseAudio daemon (the loopback tests' pulse-server.sh) with the sinks of
 // tests/cli/click_loopback.h. The engine runs in this process on a full database, capturing
 // rt_in's monitor and playing into rt_out; clicks played into both are recorded from rt_out's
-// monitor. Measured twice in the same run, on the sound server's own devices (the native back
-// end) and on PortAudio through ALSA's pulse plugin. Printed side by side for each:
+// monitor. Measured in one run for both modes (blocks, and frames: --low-latency) at quality 1
+// and 30, on the sound server's own devices (the native back end) and on PortAudio through
+// ALSA's pulse plugin. Printed for each:
 //   device clocks   the capture-to-sound latency as mimicbox's status line and --stats compute
 //                   it (client/realtime_readout.h), median of readings every 100 ms
 //   heard           the delay from each click to its translation in the recording (median)
-// and the block processing time (p50 / p99 of the block's 371.5 ms) and the late blocks.
-// Database: $TMPDIR/mimicbox-bench.mbtv when the synthesis benchmark has cached one, else a
-// synthetic full database. Quality: MB_BENCH_QUALITY (default 30). Runs for about 40 s.
+//   breakdown       capture wait (from a block's or frame's first sample entering the capture
+//                   device to its processing beginning), processing (p50), and the playback
+//                   queue (the rest of the delay heard: from the end of processing to the sound)
+// with the processing time's p99 and what came late: late blocks (the playback ran dry), or
+// frames dropped and skipped. Database: $TMPDIR/mimicbox-bench.mbtv when the synthesis
+// benchmark has cached one, else a synthetic full database. MB_BENCH_QUALITY=N measures only
+// quality N; MB_BENCH_SECONDS the length of each run (default 16). Runs for about 3 minutes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -21,7 +28,10 @@
 
 #include "client/realtime_readout.h"
 #include "engine/core/engine_state.h"
+#include "engine/audio/realtime.h"
 #include "mimicbox/mb_engine.h"
+#include "mimicbox/mb_extensions.h"
+#include "mimicbox/mb_reports.h"
 #include "platform/wave/backend.h"
 #include "tests/cli/click_loopback.h"
 #include "tests/synthesis/synthetic_voice.h"
@@ -30,56 +40,109 @@ namespace {
 
 using namespace mb;
 
-// The timer of the run under way; replaced only between runs, while no engine thread reports.
+// The timers of the run under way; replaced only between runs, while no engine thread reports.
 client::BlockTimer* gBlocks = nullptr;
 
-void OnProgress(int32_t done, int32_t total, const char* tag) { gBlocks->Report(done, total, tag, client::SteadyNow()); }
+// When each block (or frame) began to be processed, against when its first sample entered the
+// capture device: the capture wait. Fed from the progress callback on the processing thread.
+struct CaptureWait {
+  int32_t unit = kBlockSamples;
+  bool inBlock = false;
+  int64_t started = 0;  // blocks or frames whose processing began
+  std::vector<double> waits;
+  std::mutex lock;
+
+  void Report(int32_t done, int32_t total, const char* tag) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (std::strcmp(tag, MB_TAG_SV_GET_SPECTRA) == 0 && !inBlock) {
+      inBlock = true;
+      const wave::DeviceClock capture = wave::CurrentClock(wave::Direction::Capture);
+      int64_t skipped = 0;
+      mbx_realtime_counts(nullptr, &skipped, nullptr);
+      const int64_t first = (started + skipped) * unit;
+      ++started;
+      if (capture.valid && started > 2)
+        waits.push_back(client::SteadyNow() - (capture.seconds - static_cast<double>(capture.frames - 1 - first) / kSampleRate));
+    } else if (std::strcmp(tag, MB_TAG_FV_CALCULATE) == 0 && done >= total && total > 0) {
+      inBlock = false;
+    }
+  }
+};
+CaptureWait* gWait = nullptr;
+
+void OnProgress(int32_t done, int32_t total, const char* tag) {
+  if (gBlocks != nullptr) gBlocks->Report(done, total, tag, client::SteadyNow());  // none while loading
+  if (gWait != nullptr) gWait->Report(done, total, tag);
+}
 void OnMessage(const char*) {}
 
 double Median(std::vector<double> values) { return client::Percentile(std::move(values), 0.5); }
 
-// One real-time run with the back end in use; prints its figures and returns the delay heard
-// (0 when there was none).
-double Measure(int32_t quality, const std::string& clicks, const std::string& heard) {
+struct Figures {
+  double heard = 0;
+  double clocks = 0;
+};
+
+// One real-time run in `frames` mode or not, with the back end in use; prints its figures.
+Figures Measure(bool frames, int32_t quality, double seconds, const std::string& clicks, const std::string& heard) {
   client::BlockTimer timer;
+  CaptureWait wait;
+  wait.unit = frames ? 2048 : kBlockSamples;
   gBlocks = &timer;
+  gWait = &wait;
   // The recorder and the clicks through the shell, while the engine runs here.
   std::thread outside([&] {
-    std::system(("sh -c '" + test::ClickLoopCommand("sleep 16", clicks, heard, 3) + "'").c_str());
+    std::system(("sh -c '" + test::ClickLoopCommand("sleep " + std::to_string(static_cast<int>(seconds)), clicks, heard, 3) +
+                 "'").c_str());
   });
-  mb_sub_003(false);
+  mbx_realtime_start(quality, 0, 0, frames ? MBX_REALTIME_FRAMES : 0u);
   std::vector<double> readings;
   int64_t late = 0;
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < static_cast<int>(seconds * 10); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (const auto latency = client::CurrentCaptureToSoundSeconds()) readings.push_back(*latency);
+    int64_t unplayed = 0;
+    mbx_realtime_counts(nullptr, nullptr, &unplayed);
+    if (const auto latency = client::CurrentCaptureToSoundSeconds(unplayed)) readings.push_back(*latency);
     const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
     if (playback.valid) late = playback.gaps;
   }
   mb_sub_004();
+  MB_RealTime_Join();
   outside.join();
+  gWait = nullptr;
 
   std::vector<int16_t> recording;
   std::string error;
   const std::vector<double> delays =
       wave::ReadWavFile(heard, recording, error) ? test::ClickDelays(recording) : std::vector<double>{};
   const client::BlockTimer::Summary blocks = timer.Summarise();
-  const double block = kBlockSamples * 1000.0 / kSampleRate;
-  std::printf("block processing at quality %d, %d records, %lld blocks: p50 %.1f ms (%.2f of a block), "
-              "p99 %.1f ms (%.2f of a block); late blocks %lld\n",
-              quality, TVSpectraCount, static_cast<long long>(blocks.blocks), blocks.p50 * 1000,
-              blocks.p50 * 1000 / block, blocks.p99 * 1000, blocks.p99 * 1000 / block, static_cast<long long>(late));
-  if (readings.empty() || delays.empty()) {
-    std::fprintf(stderr, "no latency: %zu clock readings, %zu clicks heard back %s\n", readings.size(),
-                 delays.size(), error.c_str());
+  const double unit = wait.unit * 1000.0 / kSampleRate;
+  int64_t dropped = 0, skipped = 0;
+  mbx_realtime_counts(&dropped, &skipped, nullptr);
+  const char* name = frames ? "frames" : "blocks";
+  std::printf("  %s, quality %d, %d records: %lld %s processed, p50 %.1f ms, p99 %.1f ms (%.2f of a %s); ", name, quality,
+              TVSpectraCount, static_cast<long long>(blocks.blocks), name, blocks.p50 * 1000, blocks.p99 * 1000,
+              blocks.p99 * 1000 / unit, frames ? "frame" : "block");
+  if (frames) {
+    std::printf("late frames dropped %lld, captured frames skipped %lld\n", static_cast<long long>(dropped),
+                static_cast<long long>(skipped));
   } else {
-    std::printf("capture to sound: device clocks %.0f ms (median of %zu readings), heard %.0f ms (median of %zu "
-                "clicks); ratio %.3f\n",
-                Median(readings) * 1000, readings.size(), Median(delays) * 1000, delays.size(),
-                Median(readings) / Median(delays));
-    return Median(delays);
+    std::printf("late blocks %lld\n", static_cast<long long>(late));
   }
-  return 0;
+  Figures figures;
+  if (readings.empty() || delays.empty()) {
+    std::fprintf(stderr, "  no latency: %zu clock readings, %zu clicks heard back %s\n", readings.size(), delays.size(),
+                 error.c_str());
+    return figures;
+  }
+  figures = {Median(delays), Median(readings)};
+  const double captureWait = Median(wait.waits);
+  std::printf("    capture to sound: device clocks %.0f ms (median of %zu readings), heard %.0f ms (median of %zu "
+              "clicks); ratio %.3f\n",
+              figures.clocks * 1000, readings.size(), figures.heard * 1000, delays.size(), figures.clocks / figures.heard);
+  std::printf("    breakdown of what was heard: capture wait %.0f ms + processing %.0f ms + playback queue %.0f ms\n",
+              captureWait * 1000, blocks.p50 * 1000, (figures.heard - captureWait - blocks.p50) * 1000);
+  return figures;
 }
 
 }  // namespace
@@ -108,9 +171,10 @@ int main() {
       mb_sub_050();
       const std::u16string base16(base.begin(), base.end());
       if (!mb_sub_002(base16.c_str(), nullptr)) test::FillSyntheticDatabase(266'666, 1);
-      const char* q = std::getenv("MB_BENCH_QUALITY");
-      const int32_t quality = q != nullptr ? std::atoi(q) : 30;
-      mb_sub_010(quality);
+      std::vector<int32_t> qualities = {1, 30};
+      if (const char* q = std::getenv("MB_BENCH_QUALITY")) qualities = {std::atoi(q)};
+      const char* length = std::getenv("MB_BENCH_SECONDS");
+      const double seconds = length != nullptr ? std::atof(length) : 16;
 
       // Back ends are never destroyed (streams may close during exit), as in the wave layer.
       const struct {
@@ -119,22 +183,27 @@ int main() {
       } paths[] = {{"sound server's own devices", wave::NewPulseBackend().release()},
                    {"PortAudio through ALSA's pulse plugin", &wave::PortAudioBackend()}};
       // A first block after the database was loaded takes longer (its pages are touched for the
-      // first time), and a run keeps whatever delay its first block had: a run that is not
-      // measured goes first, so that both measured runs start alike.
+      // first time): a run that is not measured goes first, so that the measured runs start alike.
       client::BlockTimer warmUp;
       gBlocks = &warmUp;
+      mb_sub_010(qualities.front());
       mb_sub_003(false);
       std::this_thread::sleep_for(std::chrono::seconds(3));
       mb_sub_004();
-      double delays[2] = {};
-      for (size_t i = 0; i < 2; ++i) {
-        wave::SelectBackend(*paths[i].backend);
-        std::printf("%s:\n", paths[i].name);
-        delays[i] = Measure(quality, clicks, heard);
-      }
-      if (delays[0] > 0 && delays[1] > 0) {
-        std::printf("capture to sound heard, sound server's own devices / PortAudio: %.3f\n", delays[0] / delays[1]);
-        status = 0;
+      status = 0;
+      for (const auto& path : paths) {
+        wave::SelectBackend(*path.backend);
+        std::printf("%s:\n", path.name);
+        for (const int32_t quality : qualities) {
+          const Figures blocks = Measure(false, quality, seconds, clicks, heard);
+          const Figures frames = Measure(true, quality, seconds, clicks, heard);
+          if (blocks.heard > 0 && frames.heard > 0) {
+            std::printf("  quality %d, capture to sound heard, frames / blocks: %.3f\n", quality,
+                        frames.heard / blocks.heard);
+          } else {
+            status = 1;
+          }
+        }
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "cli/output_file.h"
 #include "cli/progress.h"
 #include "client/realtime_readout.h"
+#include "client/realtime_start.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_limits.h"
 
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* kCommand = "realtime";
 constexpr int64_t kDefaultQuality = 30;  // the window's default for real time
 constexpr double kBlockSeconds = static_cast<double>(MB_BLOCK_SAMPLES) / MB_SAMPLE_RATE;
+constexpr double kFrameSeconds = 2048.0 / MB_SAMPLE_RATE;
 
 using Clock = std::chrono::steady_clock;
 
@@ -29,11 +31,14 @@ std::string Milliseconds(double seconds) { return std::to_string(static_cast<int
 
 // What the run measured so far; the latency is the last one read while both devices were open.
 struct Readout {
+  bool frames = false;
   std::optional<double> latency;
   int64_t lateBlocks = 0;
+  client::RealTimeCounts counts;
 
   void Update() {
-    if (const auto now = client::CurrentCaptureToSoundSeconds()) latency = now;
+    counts = client::ReadRealTimeCounts();
+    if (const auto now = client::CurrentCaptureToSoundSeconds(counts.unplayedSamples)) latency = now;
     const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
     if (playback.valid) lateBlocks = playback.gaps;
   }
@@ -42,9 +47,13 @@ struct Readout {
 
   std::string Stats() const {
     const client::BlockTimer::Summary times = BlockTimes().Summarise();
-    return "stats: " + std::to_string(times.blocks) + " blocks processed, p50 " + Milliseconds(times.p50) + ", p99 " +
-           Milliseconds(times.p99) + " of " + Milliseconds(kBlockSeconds) + "; late blocks " +
-           std::to_string(lateBlocks) + "; capture to sound " + Latency();
+    const std::string unit = frames ? "frames" : "blocks";
+    const std::string lost = frames ? "late frames dropped " + std::to_string(counts.lateFramesDropped) +
+                                          ", captured frames skipped " + std::to_string(counts.capturedFramesSkipped)
+                                    : "late blocks " + std::to_string(lateBlocks);
+    return "stats: " + std::to_string(times.blocks) + " " + unit + " processed, p50 " + Milliseconds(times.p50) +
+           ", p99 " + Milliseconds(times.p99) + " of " + Milliseconds(frames ? kFrameSeconds : kBlockSeconds) +
+           "; " + lost + "; capture to sound " + Latency();
   }
 };
 
@@ -80,15 +89,14 @@ int RunRealtime(const Arguments& args) {
   if (!LoadOrBuildDatabase(base, TargetVoice(options), problem)) return Failure(kCommand, problem);
   FinishProgress();
   ShowStages(false);  // the blocks' own analysis and calculation are read by the status line
-  TheEngine().SetCaptureDevice(input);
-  TheEngine().SetPlaybackDevice(output);
-  TheEngine().SetQuality(static_cast<int32_t>(quality));
   CatchInterrupt();
   const bool stats = options.Flag("stats");
   Readout readout;
+  readout.frames = options.Flag("low-latency");
   const Clock::time_point start = Clock::now();
   Clock::time_point nextStats = start + std::chrono::seconds(1);
-  TheEngine().StartRealTime();
+  client::StartRealTime(readout.frames ? client::RealTimeMode::Frames : client::RealTimeMode::Blocks,
+                        static_cast<int32_t>(quality), input, output);
   // Ends on Ctrl-C, after --seconds, or when a device went away: the engine ends the run
   // itself and says which, or the device stopped moving sound.
   std::optional<client::EngineMessage> stopped;

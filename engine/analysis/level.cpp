@@ -66,7 +66,12 @@ void Rescale(int16_t* samples, int32_t count, Scaled scaled) {
 }  // namespace
 
 void MB_NormaliseLevel(int16_t* samples, int32_t count, int32_t minimumPeak) {
-  const int32_t peak = Peak(samples, count);
+  MB_ScaleToPeak(samples, count, Peak(samples, count), minimumPeak);
+}
+
+int32_t MB_PeakOf(const int16_t* samples, int32_t count) { return Peak(samples, count); }
+
+void MB_ScaleToPeak(int16_t* samples, int32_t count, int32_t peak, int32_t minimumPeak) {
   if (peak < minimumPeak || peak == 0) return;
   const double factor = kNormalisedPeak / peak;
   Rescale(samples, count, [factor](auto x, auto) { return x * factor; });

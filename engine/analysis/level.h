@@ -18,6 +18,14 @@ constexpr int32_t kSVMinimumPeak = 5000;
 // In place: scale so the peak becomes kNormalisedPeak, unless the peak is below minimumPeak.
 void MB_NormaliseLevel(int16_t* samples, int32_t count, int32_t minimumPeak);
 
+// In place: scale so that `peak` (the peak of these samples, or of a longer stretch they belong
+// to) becomes kNormalisedPeak, unless it is below minimumPeak; the same arithmetic as
+// MB_NormaliseLevel.
+void MB_ScaleToPeak(int16_t* samples, int32_t count, int32_t peak, int32_t minimumPeak);
+
+// Largest |sample|; -32768 counts as 32768.
+int32_t MB_PeakOf(const int16_t* samples, int32_t count);
+
 // mb_sub_022: MB_NormaliseLevel on the target voice with kTVMinimumPeak.
 void MB_TV_Level();
 

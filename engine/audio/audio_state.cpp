@@ -9,10 +9,10 @@ std::atomic<int32_t> PlaybackDeviceId{0};
 
 wave::Header CaptureHeaders[kDeviceBuffers];
 int32_t CaptureQueue[kDeviceBuffers];
-DeviceBuffers CaptureDevice{CaptureHeaders, {}, nullptr, {}, false};
+DeviceBuffers CaptureDevice{CaptureHeaders, {}, nullptr, {}, false, kBlockSamples};
 wave::Header PlaybackHeaders[kDeviceBuffers];
 int32_t PlaybackBuffersUsed = 0;
-DeviceBuffers PlaybackDevice{PlaybackHeaders, {}, nullptr, {}, false};
+DeviceBuffers PlaybackDevice{PlaybackHeaders, {}, nullptr, {}, false, kBlockSamples};
 std::atomic<bool> CaptureOpen{false};
 std::atomic<bool> PlaybackOpen{false};
 
@@ -43,6 +43,12 @@ std::mutex RealTimeThreadsLock;
 std::thread ProcessThread;
 std::thread PlaybackThread;
 std::thread CaptureThread;
+
+FrameTranslationState FrameTranslation;
+std::atomic<int32_t> FirstBlockSkipped{0};
+std::atomic<int64_t> LateFramesDropped{0};
+std::atomic<int64_t> CapturedFramesSkipped{0};
+std::atomic<int64_t> UnplayedSamples{0};
 
 int16_t RealTimeReplay[kRealTimeReplayCapacity];
 std::atomic<int32_t> RealTimeReplayLength{0};

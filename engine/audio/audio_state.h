@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/core/capacities.h"
+#include "engine/core/spectrum_record.h"
 #include "platform/wave/wave.h"
 
 namespace mb {
@@ -37,6 +38,7 @@ struct DeviceBuffers {
   wave::Device* handle;
   char name[32];  // the device's name at the open, for the reports that name it
   bool lost;      // found gone (and reported) since the open
+  int32_t samples;  // samples per buffer: a block, or a frame in the real-time frame mode
 };
 extern wave::Header CaptureHeaders[kDeviceBuffers];
 extern int32_t CaptureQueue[kDeviceBuffers];  // fill order; element 0 completes next
@@ -91,6 +93,25 @@ extern std::mutex RealTimeThreadsLock;
 extern std::thread ProcessThread;
 extern std::thread PlaybackThread;
 extern std::thread CaptureThread;
+
+// ---- Real-time frame mode (frame_translation.h): the frame thread's own while a run goes on.
+constexpr int32_t kLevelWindowSamples = 16384;  // what the followers look back over
+constexpr int32_t kFrameSourceSamples = 3 * kFrameSamples;  // a frame and the two before it
+struct FrameTranslationState {
+  int16_t input[kLevelWindowSamples];   // the last captured samples, a frame at a time
+  int16_t output[kLevelWindowSamples];  // the last samples the calculation wrote, unscaled
+  int32_t position;                     // where both windows take the next frame
+  int16_t source[kFrameSourceSamples];  // the last three levelled frames, the newest last
+};
+extern FrameTranslationState FrameTranslation;
+// Block mode: the captured blocks skipped before the first, stale at the start. Written by the
+// capture thread before its first hand-off, read by the playback thread after it.
+extern std::atomic<int32_t> FirstBlockSkipped;
+// What the frame mode gave up to keep its delay, over the current or last run: cleared by a
+// start before its threads, counted by the frame thread, read on any thread.
+extern std::atomic<int64_t> LateFramesDropped;      // frames cut (wholly or in part): too late
+extern std::atomic<int64_t> CapturedFramesSkipped;  // captured frames skipped: processing behind
+extern std::atomic<int64_t> UnplayedSamples;        // captured samples never played for either
 
 // ---- Replay store: appended by the real-time playback thread, played and saved by later
 // operations. RealTimeReplayLength is stored after the samples below it, and read on any

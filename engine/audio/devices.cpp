@@ -8,6 +8,7 @@
 
 #include "engine/core/capacities.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/spectrum_record.h"
 #include "mimicbox/mb_reports.h"
 
 namespace mb {
@@ -16,6 +17,9 @@ namespace {
 
 // Beside the wave layer's results: the device's buffers could not be allocated.
 constexpr int32_t kNoMemory = -1;
+
+// How long a wait for a buffer goes before it looks again whether the device is still there.
+constexpr int32_t kLivenessCheckMs = 20;
 
 // Sends `message` followed by the device's name.
 void ReportDevice(const char* message, const DeviceBuffers& buffers) {
@@ -44,10 +48,10 @@ void NameDevice(DeviceBuffers& buffers, wave::Direction direction, int32_t devic
 
 bool AllocateBuffers(DeviceBuffers& buffers) {
   for (int32_t i = 0; i < kDeviceBuffers; ++i) {
-    buffers.memory[i] = new (std::nothrow) int16_t[kBlockSamples]();
+    buffers.memory[i] = new (std::nothrow) int16_t[buffers.samples]();
     wave::Header& header = buffers.headers[i];
     header.data = buffers.memory[i];
-    header.bufferLength = kBlockBytes;
+    header.bufferLength = buffers.samples * 2;
     if (header.data == nullptr) return false;
   }
   return true;
@@ -67,11 +71,15 @@ void ReleaseBuffers(DeviceBuffers& buffers) {
 }
 
 // Allocates, opens and prepares; the result of the first step that failed.
-int32_t OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t device) {
+int32_t OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t device, DeviceUse use) {
   NameDevice(buffers, direction, device);
   buffers.lost = false;
-  int32_t result = AllocateBuffers(buffers) ? wave::Open(direction, device, &buffers.handle)
-                                            : kNoMemory;
+  buffers.samples = use == DeviceUse::RealTimeFrames ? kFrameSamples : kBlockSamples;
+  const wave::Buffering buffering =
+      use == DeviceUse::Blocks ? wave::Buffering::Ample : wave::Buffering::Small;
+  int32_t result = AllocateBuffers(buffers)
+                       ? wave::Open(direction, device, &buffers.handle, buffering)
+                       : kNoMemory;
   for (int32_t i = 0; result == wave::kOk && i < kDeviceBuffers; ++i) {
     result = wave::Prepare(buffers.handle, &buffers.headers[i]);
   }
@@ -107,9 +115,9 @@ bool StillThere(DeviceBuffers& buffers, const char* message) {
 
 }  // namespace
 
-bool MB_OpenCapture() {
+bool MB_OpenCapture(DeviceUse use) {
   if (CaptureOpen.load()) return true;
-  int32_t result = OpenPrepared(CaptureDevice, wave::Direction::Capture, CaptureDeviceId.load());
+  int32_t result = OpenPrepared(CaptureDevice, wave::Direction::Capture, CaptureDeviceId.load(), use);
   if (result == wave::kOk) result = QueueAndStartCapture();
   if (result != wave::kOk) return OpenFailed(CaptureDevice, result, MB_MESSAGE_CAPTURE_UNAVAILABLE);
   CaptureOpen.store(true);
@@ -117,28 +125,43 @@ bool MB_OpenCapture() {
 }
 
 int32_t MB_WaitCaptureBuffer() {
-  for (uint32_t polls = 1;; ++polls) {
-    const int32_t i = CaptureQueue[0];
-    if (i >= 0 && i < kDeviceBuffers && CaptureOpen.load() &&
-        CaptureHeaders[i].done.load(std::memory_order_acquire)) {
-      return i;
-    }
+  while (true) {
     if (CaptureDevice.handle == nullptr || !CaptureOpen.load()) return -1;
-    if (polls % 1024 == 0) {
-      wave::Sleep(1);
-      // A vanished device fills nothing more: it ends the recording like a closed one.
-      if (!StillThere(CaptureDevice, MB_MESSAGE_CAPTURE_LOST)) return -1;
-    }
+    const int32_t i = CaptureQueue[0];
+    if (i < 0 || i >= kDeviceBuffers) return -1;
+    wave::Header* head = &CaptureHeaders[i];
+    if (head->done.load(std::memory_order_acquire)) return i;
+    wave::WaitForDone(CaptureDevice.handle, &head, 1, kLivenessCheckMs);
+    // A vanished device fills nothing more: it ends the recording like a closed one.
+    if (!StillThere(CaptureDevice, MB_MESSAGE_CAPTURE_LOST)) return -1;
   }
 }
 
 bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination) {
   wave::Header& header = CaptureHeaders[index];
   if (header.data == nullptr) return false;
-  std::memcpy(destination, header.data, static_cast<size_t>(std::min(header.bufferLength, kBlockBytes)));
+  std::memcpy(destination, header.data,
+              static_cast<size_t>(std::min(header.bufferLength, CaptureDevice.samples * 2)));
   std::rotate(CaptureQueue, CaptureQueue + 1, CaptureQueue + kDeviceBuffers);
   wave::Queue(CaptureDevice.handle, &header);
   return true;
+}
+
+int32_t MB_SkipStaleCaptureBuffers(int32_t newer) {
+  const auto waiting = [newer] {
+    for (int32_t position = 0; position <= newer && position < kDeviceBuffers; ++position) {
+      if (!CaptureHeaders[CaptureQueue[position]].done.load(std::memory_order_acquire)) return false;
+    }
+    return newer < kDeviceBuffers;
+  };
+  int32_t skipped = 0;
+  while (CaptureOpen.load() && waiting()) {
+    wave::Header& stale = CaptureHeaders[CaptureQueue[0]];
+    std::rotate(CaptureQueue, CaptureQueue + 1, CaptureQueue + kDeviceBuffers);
+    wave::Queue(CaptureDevice.handle, &stale);
+    ++skipped;
+  }
+  return skipped;
 }
 
 bool MB_CloseCapture() {
@@ -149,10 +172,11 @@ bool MB_CloseCapture() {
   return true;
 }
 
-bool MB_OpenPlayback() {
+bool MB_OpenPlayback(DeviceUse use) {
   if (PlaybackOpen.load()) return true;
   // The playback stream starts inside the open.
-  const int32_t result = OpenPrepared(PlaybackDevice, wave::Direction::Playback, PlaybackDeviceId.load());
+  const int32_t result =
+      OpenPrepared(PlaybackDevice, wave::Direction::Playback, PlaybackDeviceId.load(), use);
   if (result != wave::kOk) return OpenFailed(PlaybackDevice, result, MB_MESSAGE_PLAYBACK_UNAVAILABLE);
   PlaybackBuffersUsed = 0;
   PlaybackOpen.store(true);
@@ -169,13 +193,19 @@ int32_t FirstPlayedBuffer() {
 }  // namespace
 
 void MB_WaitPlaybackBuffer() {
+  wave::Header* all[kDeviceBuffers];
+  for (int32_t i = 0; i < kDeviceBuffers; ++i) all[i] = &PlaybackHeaders[i];
   while (PlaybackBuffersUsed >= kDeviceBuffers && FirstPlayedBuffer() < 0) {
-    wave::Sleep(1);
+    wave::WaitForDone(PlaybackDevice.handle, all, kDeviceBuffers, kLivenessCheckMs);
     if (!MB_PlaybackUsable()) return;
   }
 }
 
 void MB_WritePlaybackBlock(const int16_t* samples) {
+  MB_WritePlayback(samples, PlaybackDevice.samples);
+}
+
+void MB_WritePlayback(const int16_t* samples, int32_t count) {
   int32_t index = -1;
   if (PlaybackBuffersUsed < kDeviceBuffers) {
     index = PlaybackBuffersUsed++;
@@ -185,8 +215,9 @@ void MB_WritePlaybackBlock(const int16_t* samples) {
   }
   if (!PlaybackOpen.load()) return;
   wave::Header& header = PlaybackHeaders[index];
-  header.bufferLength = kBlockBytes;
-  std::memcpy(header.data, samples, kBlockBytes);
+  count = std::clamp(count, 0, PlaybackDevice.samples);
+  header.bufferLength = count * 2;
+  std::memcpy(header.data, samples, static_cast<size_t>(count) * 2);
   wave::Queue(PlaybackDevice.handle, &header);
 }
 
@@ -197,9 +228,17 @@ bool MB_ClosePlayback() {
   return true;
 }
 
+void MB_PlaybackFrom(double steadySeconds) {
+  if (PlaybackOpen.load()) wave::PlayFrom(PlaybackDevice.handle, steadySeconds);
+}
+
 bool MB_PlaybackUsable() {
   return PlaybackOpen.load() && PlaybackDevice.handle != nullptr &&
          StillThere(PlaybackDevice, MB_MESSAGE_PLAYBACK_LOST);
+}
+
+double MB_PlaybackLatencySeconds() {
+  return PlaybackOpen.load() ? wave::OutputLatencyMs(PlaybackDevice.handle) / 1000.0 : 0;
 }
 
 void MB_WaitPlayout() {

@@ -20,9 +20,9 @@ constexpr int32_t kMeterSamples = 4096;   // samples per volume message
 constexpr int32_t kMeterFullScale = 12288;  // peak that reads as level 100
 constexpr int32_t kLeadInSamples = 8192;
 
-// The running volume meter over one recorded block: a "Volume: %d" message per 4096 samples.
-void MeterBlock(const int16_t* block) {
-  for (int32_t i = 0; i < kBlockSamples; ++i) {
+// The running volume meter over `count` recorded samples: a "Volume: %d" message per 4096.
+void MeterSamples(const int16_t* block, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
     const int32_t magnitude = std::abs(static_cast<int32_t>(block[i]));
     if (magnitude > VolumePeak) VolumePeak = magnitude;
     if (++VolumeSampleCounter >= kMeterSamples) {
@@ -35,19 +35,21 @@ void MeterBlock(const int16_t* block) {
   }
 }
 
-// Whole blocks from the open capture device until the next would not fit or `stop` is set.
+// Whole buffers (blocks, or frames in the real-time frame mode) from the open capture device
+// until the next would not fit or `stop` is set.
 int32_t RecordBlocks(int16_t* destination, int32_t capacity, std::atomic<bool>& stop,
                      const char* tag, bool meter) {
   stop.store(false);
-  const int32_t limit = capacity - kBlockSamples;
+  const int32_t unit = CaptureDevice.samples;
+  const int32_t limit = capacity - unit;
   int32_t recorded = 0;
   while (limit >= 0) {
     if (!CaptureOpen.load() || (recorded > 0 && stop.load())) break;
     const int32_t index = MB_WaitCaptureBuffer();
     if (index < 0 || !MB_TakeCaptureBuffer(index, destination + recorded)) break;
     MB_ReportProgress(recorded, limit, tag);
-    if (meter) MeterBlock(destination + recorded);
-    recorded += kBlockSamples;
+    if (meter) MeterSamples(destination + recorded, unit);
+    recorded += unit;
     if (recorded > limit) break;
   }
   return recorded;
@@ -81,11 +83,11 @@ void PlayOperation(const int16_t* samples, int32_t count, std::atomic<bool>& sto
 
 int32_t MB_SV_Record(int16_t* destination, int32_t capacity) {
   const int32_t recorded = RecordBlocks(destination, capacity, SVRecordStop, MB_TAG_SV_RECORD, true);
-  // Lead-in silence, after the meter has seen those samples.
+  // Lead-in silence, after the meter has seen those samples: recording positions total …
+  // 8191 are this call's first samples (a real-time frame is recorded one call at a time).
   const int32_t total = RecordedSampleTotal;
   if (total < kLeadInSamples) {
-    const int32_t end = std::max(total, std::min(kLeadInSamples, capacity));
-    std::fill(destination + total, destination + end, int16_t{0});
+    std::fill_n(destination, std::max(0, std::min(kLeadInSamples - total, capacity)), int16_t{0});
   }
   // Saturated: past the lead-in nothing needs the exact count, and a day of real time would
   // carry it past the int32 range.

@@ -13,7 +13,8 @@ namespace mb {
 // Records whole blocks from the open capture device into `destination` until the next block
 // would not fit `capacity` or SVRecordStop is set; sends four "Volume: %d" messages and one
 // "MB_SV_Record" report per block; silences the first 8192 samples since RecordedSampleTotal
-// was last 0. Returns the samples recorded (whole blocks).
+// was last 0. Returns the samples recorded (whole blocks). On a device opened for frames the
+// unit is a frame instead (a "Volume: %d" message every two).
 int32_t MB_SV_Record(int16_t* destination, int32_t capacity);
 
 // Queues the whole blocks among the first `count` samples on the open playback device, one

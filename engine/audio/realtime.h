@@ -19,6 +19,12 @@ namespace mb {
 // the message callback: mb_sub_005 turns false and its threads end (a failed start joins
 // them before it returns).
 void MB_RealTime_Start(bool wait);
+// The same with a choice of pipeline: Blocks is mb_sub_003's; Frames translates and plays each
+// captured frame of 2048 samples at once on one thread (MB_RealTimeFrames_THREAD_PROC),
+// dropping what would be late and skipping captured sound it has fallen behind on, so that its
+// delay never grows. Both are stopped, queried, replayed and saved alike.
+enum class RealTimeMode { Blocks, Frames };
+void MB_RealTime_Start(bool wait, RealTimeMode mode);
 // mb_sub_004: asks the threads to end and returns at once.
 void MB_RealTime_Stop();
 // Waits until the threads of the last run have ended (after a stop; a start does the same).
@@ -34,10 +40,13 @@ void MB_MixRing_AddWAV(const std::string& path);
 // Appends one played block to RealTimeReplay while the store holds less than 30 minutes
 // minus a block (so it ends at 4844 blocks).
 void MB_RealTime_AppendToReplay(const int16_t* block);
+// The same for `count` samples (at most a block), as the frame mode plays them.
+void MB_RealTime_AppendToReplay(const int16_t* samples, int32_t count);
 
 // The thread routines; each returns 0.
 uint32_t MB_RealTimeCapture_THREAD_PROC();
 uint32_t MB_RealTimeProcess_THREAD_PROC();
 uint32_t MB_RealTimePlayback_THREAD_PROC();
+uint32_t MB_RealTimeFrames_THREAD_PROC();
 
 }  // namespace mb

@@ -1,7 +1,5 @@
 // The export table of MB_Engine_DLL. Each export only converts its arguments and calls the
 // routine that does the work; see mimicbox/mb_engine.h for the contract of each.
-#include <type_traits>
-
 #include "engine/analysis/database_build.h"
 #include "engine/analysis/database_files.h"
 #include "engine/analysis/level.h"
@@ -12,6 +10,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/start_failure.h"
 #include "engine/core/wide_path.h"
+#include "engine/exports/guarded.h"
 #include "engine/dsp/high_pass.h"
 #include "engine/files/voice_files.h"
 #include "engine/files/wav_file.h"
@@ -22,33 +21,12 @@ using namespace mb;
 
 namespace {
 
-// Nothing is thrown across the C boundary. The operations handle a refused thread or memory
-// themselves; one that still throws fails as its result says (false, 0, or nothing) and
-// reports why.
-template <typename Operation>
-auto Guarded(Operation operation) noexcept {
-  using Result = decltype(operation());
-  try {
-    return operation();
-  } catch (...) {
-    MB_ReportStartFailed(MB_CaughtExceptionReason());
-    if constexpr (!std::is_void_v<Result>) return Result{};
-  }
-}
-
 // Runs a path operation when the engine is usable and the path is valid UTF-16.
 template <typename Operation>
 bool WithPath(const char16_t* path, Operation operation) {
   return Guarded([&] {
     std::string utf8;
     return MB_EngineReady() && MB_PathToUtf8(path, utf8) && operation(utf8);
-  });
-}
-
-template <typename Operation>
-void IfReady(Operation operation) {
-  Guarded([&] {
-    if (MB_EngineReady()) operation();
   });
 }
 

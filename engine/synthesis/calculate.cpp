@@ -113,6 +113,12 @@ void ReportRecordDone(int32_t j, int32_t n, int32_t& lastReported) {
 
 void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* records, int32_t n,
                      int16_t* output, int32_t& outputLength) {
+  MB_FV_MatchAndSplice(source, L, records, n, output, outputLength);
+  MB_FV_NormaliseOutput(output, outputLength);
+}
+
+void MB_FV_MatchAndSplice(const int16_t* source, int32_t L, const SpectrumRecord* records,
+                          int32_t n, int16_t* output, int32_t& outputLength) {
   outputLength = 0;
   if (L < 0 || L > kSVCapacity) return;
   ExtractHighBand(source, L);
@@ -125,7 +131,7 @@ void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* rec
   // load), and no band is compared.
   context.matchBandCount =
       recordCount > 0 ? std::min<int32_t>(TVSpectra[0].bandCount, kHalfStride) : 0;
-  if (n > 0 && TakeIndexRefresh()) MB_FV_RefreshSearchIndex();
+  if (n > 0) MB_FV_PrepareSearch();
   int32_t lastReported = -1;
 
   // Records are searched in batches that share one pass over the database; a record whose
@@ -157,7 +163,10 @@ void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* rec
     ReportRecordDone(j, n, lastReported);
     if (FVCalcStop.load()) break;
   }
-  MB_FV_NormaliseOutput(output, outputLength);
+}
+
+void MB_FV_PrepareSearch() {
+  if (TakeIndexRefresh()) MB_FV_RefreshSearchIndex();
 }
 
 void MB_FV_TranslateSamples(int16_t* source, int32_t count, int16_t* output,

@@ -17,6 +17,16 @@ namespace mb {
 void MB_FV_Calculate(const int16_t* source, int32_t L, const SpectrumRecord* records, int32_t n,
                      int16_t* output, int32_t& outputLength);
 
+// Makes the search index current for the database in TVSpectra: built once per database (a
+// load or build gives a new one), so a run that calls this before its devices open finds it
+// ready at its first block. Not while a calculation runs.
+void MB_FV_PrepareSearch();
+
+// MB_FV_Calculate without its final normalisation: the real-time frames level their output
+// over a longer stretch than one call.
+void MB_FV_MatchAndSplice(const int16_t* source, int32_t L, const SpectrumRecord* records,
+                          int32_t n, int16_t* output, int32_t& outputLength);
+
 // Levels `count` samples of `source` in place (kSVMinimumPeak), analyses them into SVSpectra
 // and translates them into `output`, continuing from the joining state: the work of mb_sub_011
 // and of each real-time block.

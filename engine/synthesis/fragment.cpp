@@ -57,6 +57,10 @@ void MB_FV_NormaliseOutput(int16_t* output, int32_t length) {
   if (length < 1) return;
   int32_t peak = 0;
   for (int32_t i = 0; i < length; ++i) peak = std::max(peak, std::abs(int32_t{output[i]}));
+  MB_FV_ScaleOutput(output, length, peak);
+}
+
+void MB_FV_ScaleOutput(int16_t* output, int32_t length, int32_t peak) {
   const double gain = peak == 0 ? kMaximumGain : std::min(kMaximumGain, kNormalisedPeak / peak);
   for (int32_t i = 0; i < length; ++i) output[i] = MB_ClampToSample(output[i] * gain);
 }

@@ -26,6 +26,9 @@ void MB_FV_MixHighBand(const int16_t* highBand, int32_t available, int16_t* frag
 void MB_FV_AppendFragment(const int16_t* fragment, int16_t* output, int32_t& outputLength);
 
 // Scales output[0 … length − 1] so its peak becomes 32000, by at most 1.5.
+// Scales `length` samples by min(1.5, 32000 / peak) (1.5 for a peak of 0), clamped and
+// truncated: MB_FV_NormaliseOutput with the peak of a longer stretch they belong to.
+void MB_FV_ScaleOutput(int16_t* output, int32_t length, int32_t peak);
 void MB_FV_NormaliseOutput(int16_t* output, int32_t length);
 
 // Clamped to −32750 … +32750 and truncated toward zero.

@@ -25,6 +25,8 @@ class Stream {
   virtual DeviceClock Clock() const { return {}; }
   // Told after each Queue, for back ends that move sound as soon as it is queued.
   virtual void Queued() {}
+  // Playback: see PlayFrom in wave.h. Back ends that cannot place sound in time ignore it.
+  virtual void PlayFrom(double /*steadySeconds*/) {}
 };
 
 class Backend {
@@ -33,7 +35,7 @@ class Backend {
   virtual int32_t DeviceCount(Direction direction) = 0;
   virtual std::string DeviceName(Direction direction, int32_t device) = 0;
   // Playback streams are started by Open itself.
-  virtual Result Open(Direction direction, int32_t device, BufferQueue& queue,
+  virtual Result Open(Direction direction, int32_t device, Buffering buffering, BufferQueue& queue,
                       std::unique_ptr<Stream>& stream) = 0;
   virtual void Sleep(int32_t ms) = 0;
   virtual std::string SetupError() const { return {}; }

@@ -24,6 +24,7 @@ void BufferQueue::CompleteHead() {
   headers_.pop_front();
   headOffset_ = 0;
   head->done.store(true, std::memory_order_release);  // the buffer is the caller's again
+  completed_.notify_all();
 }
 
 size_t BufferQueue::Fill(const int16_t* samples, size_t count) {
@@ -65,6 +66,16 @@ void BufferQueue::ReturnAll() {
 void BufferQueue::ReturnPartial() {
   std::lock_guard<std::mutex> guard(lock_);
   if (!headers_.empty() && headOffset_ > 0) CompleteHead();
+}
+
+bool BufferQueue::WaitForDone(Header* const* headers, size_t count,
+                              std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(lock_);
+  return completed_.wait_for(lock, timeout, [&] {
+    return std::any_of(headers, headers + count, [](const Header* h) {
+      return h->done.load(std::memory_order_acquire);
+    });
+  });
 }
 
 size_t BufferQueue::QueuedSamples() const {

@@ -1,9 +1,12 @@
-// The queued headers of one open device, shared by the caller's thread (queue, reset) and the
-// thread that moves sound (fill, drain). Every operation takes the queue's lock, so a header
-// left the queue before the caller may touch or free its memory again.
+// The queued headers of one open device, shared by the caller's thread (queue, reset, wait) and
+// the thread that moves sound (fill, drain). Every operation takes the queue's lock, so a header
+// left the queue before the caller may touch or free its memory again. A header completes
+// under that lock and wakes the waiters, so a waiter that tests `done` under it misses nothing.
 #pragma once
 
 #include <cstddef>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -32,6 +35,9 @@ class BufferQueue {
   // Completes the header being filled if it holds any samples (capture stop).
   void ReturnPartial();
 
+  // Blocks until one of the `count` headers is done or `timeout` has passed; true if one is.
+  bool WaitForDone(Header* const* headers, size_t count, std::chrono::milliseconds timeout) const;
+
   size_t QueuedSamples() const;
   bool IsQueued(const Header* header) const;
 
@@ -39,6 +45,7 @@ class BufferQueue {
   void CompleteHead();
 
   mutable std::mutex lock_;
+  mutable std::condition_variable completed_;  // notified whenever a header completes
   std::deque<Header*> headers_;
   size_t headOffset_ = 0;  // samples of the head header already filled or played
 };

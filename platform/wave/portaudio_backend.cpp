@@ -43,6 +43,10 @@ bool InitialiseQuietly() {
 // (whose own suggestion is 35 ms) underruns on a busy machine and stretches of sound are lost.
 constexpr unsigned long kFramesPerCallback = 4096;
 constexpr double kMinimumLatencySeconds = 0.25;
+// Real time's (Buffering::Small): a quarter of a 46-ms frame per callback, and the device's own
+// low-latency suggestion but at least 60 ms (docs/audio.md gives what was measured with it).
+constexpr unsigned long kSmallFramesPerCallback = 512;
+constexpr double kSmallMinimumLatencySeconds = 0.060;
 
 class PortAudioStream final : public Stream {
  public:
@@ -58,7 +62,8 @@ class PortAudioStream final : public Stream {
     StreamClosed();
   }
 
-  Result OpenOn(PaDeviceIndex device) {
+  Result OpenOn(PaDeviceIndex device, Buffering buffering) {
+    const bool small = buffering == Buffering::Small;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
     if (info == nullptr) return kBadDevice;
     PaStreamParameters parameters{};
@@ -66,11 +71,15 @@ class PortAudioStream final : public Stream {
     parameters.channelCount = 1;
     parameters.sampleFormat = paInt16;
     const bool capture = direction_ == Direction::Capture;
-    parameters.suggestedLatency = std::max(
-        kMinimumLatencySeconds, capture ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
-    const PaError error =
-        Pa_OpenStream(&stream_, capture ? &parameters : nullptr, capture ? nullptr : &parameters,
-                      kSampleRate, kFramesPerCallback, paClipOff | paDitherOff, &Callback, this);
+    parameters.suggestedLatency =
+        small ? std::max(kSmallMinimumLatencySeconds,
+                          capture ? info->defaultLowInputLatency : info->defaultLowOutputLatency)
+               : std::max(kMinimumLatencySeconds,
+                          capture ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
+    const PaError error = Pa_OpenStream(
+        &stream_, capture ? &parameters : nullptr, capture ? nullptr : &parameters, kSampleRate,
+        small ? kSmallFramesPerCallback : kFramesPerCallback, paClipOff | paDitherOff,
+        &Callback, this);
     if (error != paNoError) {
       stream_ = nullptr;
       return kDeviceFailed;
@@ -109,21 +118,53 @@ class PortAudioStream final : public Stream {
                       const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags, void* self) {
     auto* stream = static_cast<PortAudioStream*>(self);
     const bool capture = stream->direction_ == Direction::Capture;
-    const size_t moved = capture ? stream->queue_.Fill(static_cast<const int16_t*>(input), frames)
-                                 : stream->queue_.Drain(static_cast<int16_t*>(output), frames);
     // The buffer's first sample met the device at its ADC or DAC time, on the stream's clock.
     const double first = capture ? time->inputBufferAdcTime : time->outputBufferDacTime;
     const double offset = first > 0 ? first - time->currentTime : 0;
-    const double last = SteadySeconds() + offset + (static_cast<double>(moved) - 1) / kSampleRate;
-    stream->clock_.Moved(static_cast<int64_t>(moved), static_cast<int64_t>(frames), last);
+    const double firstSeconds = SteadySeconds() + offset;
+    size_t silent = 0;
+    size_t moved = 0;
+    if (capture) {
+      moved = stream->queue_.Fill(static_cast<const int16_t*>(input), frames);
+    } else {
+      silent = stream->StartSilence(firstSeconds, frames);
+      auto* out = static_cast<int16_t*>(output);
+      std::fill_n(out, silent, int16_t{0});
+      moved = stream->queue_.Drain(out + silent, frames - silent);
+      if (moved < frames - silent) stream->sounding_ = false;
+    }
+    const double last = firstSeconds + (static_cast<double>(silent + moved) - 1) / kSampleRate;
+    stream->clock_.Moved(static_cast<int64_t>(moved), static_cast<int64_t>(frames - silent), last);
     return paContinue;
   }
 
+  // Playback, on the callback thread: the silence that goes before queued sound starting after
+  // silence, so that it is heard at the time PlayFrom asked for (none without one).
+  size_t StartSilence(double firstSeconds, size_t frames) {
+    if (!sounding_ && queue_.QueuedSamples() > 0) {
+      sounding_ = true;
+      const double ahead = startAt_.exchange(0) - firstSeconds;
+      cushion_ = ahead > 0 ? static_cast<size_t>(ahead * kSampleRate) : 0;
+    }
+    const size_t silent = std::min(cushion_, frames);
+    cushion_ -= silent;
+    return silent;
+  }
+
+ public:
+  void PlayFrom(double steadySeconds) override { startAt_.store(steadySeconds); }
+
+ private:
   const Direction direction_;
   BufferQueue& queue_;
   PaStream* stream_ = nullptr;
   std::atomic<bool> started_{false};
   StreamClock clock_;
+  // Playback, on the callback thread only: queued sound is flowing, and the frames of silence
+  // still to play before it; startAt_ is set by the caller's thread (PlayFrom).
+  bool sounding_ = false;
+  size_t cushion_ = 0;
+  std::atomic<double> startAt_{0};
 };
 
 class PortAudio final : public Backend {
@@ -147,10 +188,10 @@ class PortAudio final : public Backend {
     return info != nullptr && info->name != nullptr ? info->name : "";
   }
 
-  Result Open(Direction direction, int32_t device, BufferQueue& queue,
+  Result Open(Direction direction, int32_t device, Buffering buffering, BufferQueue& queue,
               std::unique_ptr<Stream>& stream) override {
     auto opened = std::make_unique<PortAudioStream>(direction, queue);
-    Result result = opened->OpenOn(List(direction)[static_cast<size_t>(device)]);
+    Result result = opened->OpenOn(List(direction)[static_cast<size_t>(device)], buffering);
     if (result == kOk && direction == Direction::Playback) result = opened->Start();
     if (result != kOk) return result;
     stream = std::move(opened);

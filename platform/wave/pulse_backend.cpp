@@ -86,12 +86,13 @@ class PulseBackend final : public Backend {
     return Table(direction).Device(device).name;
   }
 
-  Result Open(Direction direction, int32_t device, BufferQueue& queue,
+  Result Open(Direction direction, int32_t device, Buffering buffering, BufferQueue& queue,
               std::unique_ptr<Stream>& stream) override {
     std::lock_guard<std::mutex> guard(lock_);
     PulseLock lock(connection_);
     if (!Reach()) return kDeviceFailed;
-    return PulseStream::Open(connection_, direction, Table(direction).Device(device).key, queue, stream);
+    return PulseStream::Open(connection_, direction, buffering, Table(direction).Device(device).key,
+                             queue, stream);
   }
 
   void Refresh() override {

@@ -12,28 +12,33 @@ namespace {
 constexpr size_t kFrameBytes = 2;  // mono, 16-bit
 
 // The buffering asked of the server (bench/audio/loopback_latency measures what it gives).
-// Playback keeps kPlaybackTarget queued at the server and is asked for more each kPlaybackRequest;
-// capture is sent what entered the server every kCaptureFragment. Less than this made the
-// server itself run dry on this busy two-core machine.
+// Ample: playback keeps kPlaybackTarget queued at the server and is asked for more each
+// kPlaybackRequest; capture is sent what entered the server every kCaptureFragment. Less than
+// this made the server itself run dry on this busy two-core machine now and then. Small (real
+// time): a few milliseconds each, so that sound is heard soon after it is queued.
 constexpr double kPlaybackTarget = 0.200;
 constexpr double kPlaybackRequest = 0.040;
 constexpr double kCaptureFragment = 0.020;
-// Queued sound that starts after silence (the first block, or the next after the queue ran dry)
-// is held back this long, so that a block queued later than the last one (the real-time
-// pipeline's translation time varies) still comes before the queue runs dry.
+constexpr double kSmallPlaybackTarget = 0.030;
+constexpr double kSmallPlaybackRequest = 0.005;
+constexpr double kSmallCaptureFragment = 0.005;
+// Ample: queued sound that starts after silence (the first block, or the next after the queue
+// ran dry) is held back this long, so that a block queued a little later than the last one
+// still comes before the queue runs dry. Small starts at once: real time keeps its delay itself.
 constexpr double kStartCushion = 0.150;
 
 uint32_t Bytes(double seconds) { return static_cast<uint32_t>(seconds * kSampleRate) * kFrameBytes; }
 
-pa_buffer_attr Buffering(Direction direction) {
+pa_buffer_attr Attributes(Direction direction, Buffering buffering) {
+  const bool small = buffering == Buffering::Small;
   constexpr uint32_t kServerChooses = static_cast<uint32_t>(-1);
   pa_buffer_attr attr{kServerChooses, kServerChooses, kServerChooses, kServerChooses, kServerChooses};
   if (direction == Direction::Playback) {
-    attr.tlength = Bytes(kPlaybackTarget);
-    attr.minreq = Bytes(kPlaybackRequest);
-    attr.prebuf = attr.tlength;  // after running dry, start again only with a full buffer
+    attr.tlength = Bytes(small ? kSmallPlaybackTarget : kPlaybackTarget);
+    attr.minreq = Bytes(small ? kSmallPlaybackRequest : kPlaybackRequest);
+    attr.prebuf = small ? 0 : attr.tlength;  // ample: after running dry, start again full
   } else {
-    attr.fragsize = Bytes(kCaptureFragment);
+    attr.fragsize = Bytes(small ? kSmallCaptureFragment : kCaptureFragment);
   }
   return attr;
 }
@@ -47,12 +52,14 @@ double LastMovedSeconds(double endSeconds, size_t moved, size_t frames) {
 
 }  // namespace
 
-PulseStream::PulseStream(PulseConnection& connection, Direction direction, BufferQueue& queue)
-    : connection_(connection), direction_(direction), queue_(queue) {}
+PulseStream::PulseStream(PulseConnection& connection, Direction direction, Buffering buffering,
+                         BufferQueue& queue)
+    : connection_(connection), direction_(direction), buffering_(buffering), queue_(queue) {}
 
-Result PulseStream::Open(PulseConnection& connection, Direction direction, const std::string& device,
-                         BufferQueue& queue, std::unique_ptr<Stream>& stream) {
-  std::unique_ptr<PulseStream> opened(new PulseStream(connection, direction, queue));
+Result PulseStream::Open(PulseConnection& connection, Direction direction, Buffering buffering,
+                         const std::string& device, BufferQueue& queue,
+                         std::unique_ptr<Stream>& stream) {
+  std::unique_ptr<PulseStream> opened(new PulseStream(connection, direction, buffering, queue));
   const Result result = opened->Connect(device);
   if (result == kOk) stream = std::move(opened);
   return result;
@@ -64,7 +71,7 @@ Result PulseStream::Connect(const std::string& device) {
   stream_ = pa_stream_new(connection_.context(), capture ? "Recording" : "Playback", &spec, nullptr);
   if (stream_ == nullptr) return kDeviceFailed;
   pa_stream_set_state_callback(stream_, &OnState, this);
-  const pa_buffer_attr attr = Buffering(direction_);
+  const pa_buffer_attr attr = Attributes(direction_, buffering_);
   auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                               PA_STREAM_AUTO_TIMING_UPDATE);
   // A device chosen by name ends with its device; the default follows the server's choice.
@@ -125,7 +132,9 @@ double PulseStream::LatencySeconds() const {
   int negative = 0;
   if (pa_stream_get_latency(stream_, &usec, &negative) != 0) {
     // No timing from the server yet: what we asked it to keep.
-    return direction_ == Direction::Playback ? kPlaybackTarget : kCaptureFragment;
+    const bool small = buffering_ == Buffering::Small;
+    return direction_ == Direction::Playback ? (small ? kSmallPlaybackTarget : kPlaybackTarget)
+                                             : (small ? kSmallCaptureFragment : kCaptureFragment);
   }
   const double seconds = static_cast<double>(usec) / 1e6;
   return negative != 0 ? -seconds : seconds;
@@ -163,6 +172,15 @@ void PulseStream::TakeCaptured() {
   }
 }
 
+size_t PulseStream::StartCushion(double startAt) const {
+  if (startAt <= 0) {
+    return buffering_ == Buffering::Small ? 0 : static_cast<size_t>(kStartCushion * kSampleRate);
+  }
+  // What is written now is heard after the stream's latency.
+  const double ahead = startAt - (SteadySeconds() + LatencySeconds());
+  return ahead > 0 ? static_cast<size_t>(ahead * kSampleRate) : 0;
+}
+
 void PulseStream::Feed(size_t bytes) {
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
@@ -176,7 +194,7 @@ void PulseStream::Feed(size_t bytes) {
     auto* out = static_cast<int16_t*>(data);
     if (!sounding_ && queue_.QueuedSamples() > 0) {
       sounding_ = true;
-      cushion_ = static_cast<size_t>(kStartCushion * kSampleRate);
+      cushion_ = StartCushion(startAt_.exchange(0));
     }
     const size_t silent = std::min(cushion_, frames);
     std::fill_n(out, silent, int16_t{0});

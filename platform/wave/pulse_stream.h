@@ -29,8 +29,8 @@ class PulseStream final : public Stream {
   // server's name for it; empty: the server's default, which the stream then follows when the
   // server moves it) and waits until the server has set it up. A named device that goes away
   // ends the stream. Capture stays silent until Start; playback plays at once.
-  static Result Open(PulseConnection& connection, Direction direction, const std::string& device,
-                     BufferQueue& queue, std::unique_ptr<Stream>& stream);
+  static Result Open(PulseConnection& connection, Direction direction, Buffering buffering,
+                     const std::string& device, BufferQueue& queue, std::unique_ptr<Stream>& stream);
 
   ~PulseStream() override;
 
@@ -39,9 +39,11 @@ class PulseStream final : public Stream {
   bool Alive() const override { return !failed_.load(); }
   int32_t OutputLatencyMs() const override;
   DeviceClock Clock() const override { return clock_.Read(); }
+  void PlayFrom(double steadySeconds) override { startAt_.store(steadySeconds); }
 
  private:
-  PulseStream(PulseConnection& connection, Direction direction, BufferQueue& queue);
+  PulseStream(PulseConnection& connection, Direction direction, Buffering buffering,
+              BufferQueue& queue);
   Result Connect(const std::string& device);
   Result Cork(bool cork);  // caller holds the lock
   // The stream's delay now (caller holds the lock, or runs on the main loop): playback, until
@@ -53,9 +55,12 @@ class PulseStream final : public Stream {
   static void OnWritable(pa_stream* stream, size_t bytes, void* self);
   void TakeCaptured();
   void Feed(size_t bytes);
+  // Frames of silence before a start: to be heard at `startAt`, or kStartCushion without one.
+  size_t StartCushion(double startAt) const;
 
   PulseConnection& connection_;
   const Direction direction_;
+  const Buffering buffering_;
   BufferQueue& queue_;
   pa_stream* stream_ = nullptr;
   std::atomic<bool> failed_{false};
@@ -65,6 +70,9 @@ class PulseStream final : public Stream {
   // still to be written before it (see kStartCushion).
   bool sounding_ = false;
   size_t cushion_ = 0;
+  // When the next start is to be heard (steady clock), 0 for the usual cushion; set by the
+  // caller's thread, taken by the main-loop thread at that start.
+  std::atomic<double> startAt_{0};
 };
 
 }  // namespace mb::wave

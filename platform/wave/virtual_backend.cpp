@@ -17,7 +17,8 @@ namespace {
 using virtual_audio::Config;
 using virtual_audio::Pace;
 
-constexpr size_t kTickSamples = 16384;  // one device block per clock tick
+// What a clock tick moves: one block, or one frame on a device opened with small buffering.
+size_t TickSamples(Buffering buffering) { return buffering == Buffering::Small ? 2048 : 16384; }
 
 class VirtualBackend final : public Backend {
  public:
@@ -42,7 +43,7 @@ class VirtualBackend final : public Backend {
            std::to_string(device);
   }
 
-  Result Open(Direction direction, int32_t, BufferQueue& queue,
+  Result Open(Direction direction, int32_t, Buffering, BufferQueue& queue,
               std::unique_ptr<Stream>& stream) override;
 
   void Sleep(int32_t ms) override {
@@ -138,9 +139,9 @@ VirtualBackend& TheVirtualBackend() {
 // Moves sound for one virtual device: at once when queued, or once per tick of its clock.
 class VirtualStream final : public Stream {
  public:
-  VirtualStream(Direction direction, BufferQueue& queue, VirtualBackend& backend)
-      : direction_(direction), queue_(queue), backend_(backend), pace_(backend.pace()),
-        refuseStart_(backend.refuseStart()) {}
+  VirtualStream(Direction direction, Buffering buffering, BufferQueue& queue, VirtualBackend& backend)
+      : direction_(direction), tick_(TickSamples(buffering)), queue_(queue), backend_(backend),
+        pace_(backend.pace()), refuseStart_(backend.refuseStart()) {}
 
   ~VirtualStream() override {
     Stop();
@@ -199,17 +200,18 @@ class VirtualStream final : public Stream {
   }
 
   void RunClock() {
-    const auto period = std::chrono::duration<double>(kTickSamples / double{kSampleRate} / backend_.speed());
+    const auto period = std::chrono::duration<double>(tick_ / double{kSampleRate} / backend_.speed());
     auto next = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(clockLock_);
     while (true) {
       next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
       if (clockWake_.wait_until(lock, next, [this] { return stopping_; })) return;
-      Pump(kTickSamples);
+      Pump(tick_);
     }
   }
 
   const Direction direction_;
+  const size_t tick_;
   BufferQueue& queue_;
   VirtualBackend& backend_;
   const Pace pace_;
@@ -222,11 +224,11 @@ class VirtualStream final : public Stream {
   StreamClock moved_;
 };
 
-Result VirtualBackend::Open(Direction direction, int32_t, BufferQueue& queue,
+Result VirtualBackend::Open(Direction direction, int32_t, Buffering buffering, BufferQueue& queue,
                             std::unique_ptr<Stream>& stream) {
   if (const std::function<void(Direction)> opening = Opening()) opening(direction);
   if (Vanished(direction).load()) return kDeviceFailed;
-  auto opened = std::make_unique<VirtualStream>(direction, queue, *this);
+  auto opened = std::make_unique<VirtualStream>(direction, buffering, queue, *this);
   const Result result = direction == Direction::Playback ? opened->Start() : kOk;
   if (result == kOk) stream = std::move(opened);
   return result;

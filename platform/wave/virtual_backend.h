@@ -17,7 +17,8 @@
 // Capture takes the source in order and keeps its position across opens, like a microphone
 // that keeps running. Paced like a device, a capture device fills one queued buffer per
 // 16384/44100 s of its clock (a block with no queued buffer is lost) and a playback device
-// plays one queued buffer per period (silence when none is queued, not collected). Paced
+// plays one queued buffer per period (silence when none is queued, not collected); opened
+// with Buffering::Small, the period is a frame's, 2048/44100 s. Paced
 // immediately, a queued buffer is filled or played at once when queued (capture: once
 // started), and Sleep returns at once. Held, a device never finishes a buffer by itself (a
 // stalled device: only Reset and Close return buffers), and Sleep waits real time.

@@ -1,5 +1,6 @@
 #include "platform/wave/wave.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -95,12 +96,13 @@ std::string ErrorText(int32_t result) {
   }
 }
 
-Result Open(Direction direction, int32_t device, Device** handle) {
+Result Open(Direction direction, int32_t device, Device** handle, Buffering buffering) {
   *handle = nullptr;
   if (device < 0 || device >= DeviceCount(direction)) return kBadDevice;
   auto opened = std::make_unique<Device>();
   opened->direction = direction;
-  const Result result = CurrentBackend().Open(direction, device, opened->queue, opened->stream);
+  const Result result = CurrentBackend().Open(direction, device, buffering, opened->queue,
+                                              opened->stream);
   if (result != kOk) return result;
   *handle = opened.release();
   std::lock_guard<std::mutex> guard(g_openLock);
@@ -164,10 +166,28 @@ Result Close(Device* handle) {
   return kOk;
 }
 
+void PlayFrom(Device* handle, double steadySeconds) {
+  if (Usable(handle) && handle->direction == Direction::Playback) handle->stream->PlayFrom(steadySeconds);
+}
+
+bool WaitForDone(Device* handle, Header* const* headers, int32_t count, int32_t timeoutMs) {
+  if (!Usable(handle) || count <= 0) return false;
+  return handle->queue.WaitForDone(headers, static_cast<size_t>(count),
+                                   std::chrono::milliseconds(timeoutMs));
+}
+
 bool Alive(const Device* handle) { return Usable(handle) && handle->stream->Alive(); }
 
 int32_t OutputLatencyMs(const Device* handle) {
   return Usable(handle) ? handle->stream->OutputLatencyMs() : 0;
+}
+
+bool CaptureToSoundSeconds(const DeviceClock& capture, const DeviceClock& playback,
+                           int64_t unplayed, double& seconds) {
+  if (!capture.valid || !playback.valid) return false;
+  seconds = (playback.seconds - capture.seconds) +
+            static_cast<double>(capture.frames - playback.frames - unplayed) / kSampleRate;
+  return true;
 }
 
 DeviceClock CurrentClock(Direction direction) {

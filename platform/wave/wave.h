@@ -1,9 +1,9 @@
 // Our wave-audio layer: the sound devices of the machine, numbered per direction, and
-// capture and playback through polled buffer headers.
+// capture and playback through buffer headers with a done flag.
 //
 // Device number 0 is the system's default device. The format is fixed: 44100 Hz, mono,
-// signed 16-bit. A device is opened without completion notification; the caller finds
-// filled capture buffers and played playback buffers by polling each header's done flag.
+// signed 16-bit. The caller finds filled capture buffers and played playback buffers by each
+// header's done flag, and blocks in WaitForDone until the back end's thread completes one.
 //
 // Back ends, chosen at the first call: the sound server's own devices (PulseAudio, or PipeWire
 // through pipewire-pulse) when a server answers; otherwise PortAudio (plain ALSA, JACK); or
@@ -80,9 +80,15 @@ struct Header {
 
 struct Device;  // an open device
 
+// How much the device is asked to buffer beyond the caller's buffers: Ample for recording and
+// playing (safe on a busy machine, and a start cushion after silence), Small for real time
+// (a few milliseconds, no start cushion: the caller keeps the delay itself, see PlayFrom).
+enum class Buffering { Ample, Small };
+
 // Opens device `device` of `direction`. Playback plays silence until buffers are queued;
 // capture fills nothing until Start.
-Result Open(Direction direction, int32_t device, Device** handle);
+Result Open(Direction direction, int32_t device, Device** handle,
+            Buffering buffering = Buffering::Ample);
 Result Prepare(Device* handle, Header* header);
 Result Unprepare(Device* handle, Header* header);
 // Capture: queue for filling (filled in queue order). Playback: queue for playing (played in
@@ -92,6 +98,19 @@ Result Start(Device* handle);  // capture: begin filling
 Result Stop(Device* handle);   // capture: stop filling; a partly filled buffer is returned
 Result Reset(Device* handle);  // stop and return every queued buffer at once (done set)
 Result Close(Device* handle);  // also resets; the handle is invalid afterwards
+
+// Playback: the next sound queued after silence (the first, or the next after the queue ran
+// dry) is heard from `steadySeconds` on std::chrono::steady_clock on, silence before it; a time
+// already past starts it as soon as the device can. Used once, by the next such start; without
+// it a start is held back by the back end's own cushion (none through PortAudio). The virtual
+// devices cannot place sound in time and start it as they would anyway.
+void PlayFrom(Device* handle, double steadySeconds);
+
+// Blocks until one of `count` headers queued on the device is done (true), `timeoutMs` has
+// passed, or the handle is not usable (false). The back end's thread wakes it as it completes
+// a buffer; a device that vanishes completes nothing, so callers wait in bounded steps and look
+// at Alive between them.
+bool WaitForDone(Device* handle, Header* const* headers, int32_t count, int32_t timeoutMs);
 
 // False once the device has vanished (unplugged, server gone); its buffers then never complete.
 bool Alive(const Device* handle);
@@ -112,6 +131,15 @@ struct DeviceClock {
   int64_t gaps = 0;
   bool valid = false;
 };
+
+// Seconds from capture to sound for a pipeline that plays, in order, the captured samples it
+// does not leave out (`unplayed` of them so far): capture sample n is heard as playback sample
+// n - unplayed. With the capture clock at (Cf samples, the last entering at Ct) and the
+// playback clock at (Pf, the last leaving at Pt), sample Pf - 1 entered (Cf - Pf - unplayed) /
+// 44100 s before Ct: (Pt - Ct) + (Cf - Pf - unplayed) / 44100. False while either clock is
+// not valid.
+bool CaptureToSoundSeconds(const DeviceClock& capture, const DeviceClock& playback,
+                           int64_t unplayed, double& seconds);
 
 // The clock of the device of `direction` that is open now (at most one per direction in a
 // process, whoever opened it). Safe on any thread.

@@ -13,9 +13,12 @@
 #include "engine/audio/realtime.h"
 #include "engine/core/engine_state.h"
 #include "engine/files/wav_file.h"
+#include "engine/synthesis/synthesis_state.h"
+#include "mimicbox/mb_extensions.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/support/engine_reset.h"
 #include "tests/support/test_support.h"
+#include "tests/synthesis/synthetic_voice.h"
 
 namespace mb {
 namespace {
@@ -298,6 +301,71 @@ TEST_F(RealTime, ManyStartsAndStopsNeitherRaceNorHang) {
     ASSERT_TRUE(mb_sub_005()) << cycle;
     mb_sub_004();
   }
+}
+
+// The search index of the database is made when a run starts, before its devices open, and
+// only when the database is new: a stop and the next start, or the first block, do not make it
+// again (a rebuild would overwrite the planted offset), a new database does.
+TEST_F(RealTime, TheSearchIndexIsReadyBeforeCaptureAndMadeOncePerDatabase) {
+  wave::virtual_audio::Use(PacedDevices(40));
+  test::FillSyntheticDatabase(3000, 5);
+  constexpr int32_t kPlanted = -12345;
+  const struct {
+    bool newDatabase;
+    bool rebuilt;
+  } runs[] = {{false, true}, {false, false}, {true, true}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.newDatabase ? "new database" : "same database");
+    if (run.newDatabase) test::MarkDatabaseChanged();
+    SearchIndexOffsets[0] = kPlanted;
+    mb_sub_003(false);
+    // Still before the first block's translation: the start made it.
+    EXPECT_EQ(SearchIndexOffsets[0] != kPlanted, run.rebuilt);
+    EXPECT_EQ(SearchIndexRecordCount, TVSpectraCount);
+    SearchIndexOffsets[0] = kPlanted;  // record 0 is never a candidate: the search is unchanged
+    ASSERT_TRUE(ReplayHolds(2));
+    StopAndWait();
+    EXPECT_EQ(SearchIndexOffsets[0], kPlanted) << "a block made the index again";
+  }
+  SearchIndexOffsets[0] = TVSpectra[0].sampleOffset;
+  test::ResetEngineState();
+}
+
+// The frame mode through mbx_realtime_start: one frame at a time is stored for replay and
+// played, the run stops, replays and starts again like a block run, and a second start while it
+// runs changes nothing. Without a database every frame goes on as silence plus the ring.
+TEST_F(RealTime, TheFrameModeRunsFrameByFrameAndStopsLikeTheBlockMode) {
+  wave::virtual_audio::Config config = PacedDevices(4);
+  config.generator = [](int64_t i) { return static_cast<int16_t>(i % 2000 - 1000); };
+  wave::virtual_audio::Use(config);
+  ASSERT_TRUE(mbx_realtime_start(30, 0, 0, MBX_REALTIME_FRAMES));
+  EXPECT_TRUE(mb_sub_005());
+  EXPECT_EQ(CalcQuality.load(), 30);
+  EXPECT_FALSE(mbx_realtime_start(5, 0, 0, 0)) << "started over a running run";
+  EXPECT_EQ(CalcQuality.load(), 30);
+  ASSERT_TRUE(Eventually([] { return mb_sub_080() >= 12 * 2048; }));
+  mb_sub_004();
+  EXPECT_FALSE(mb_sub_005());
+  StopAndWait();
+
+  const int32_t length = mb_sub_080();
+  EXPECT_LT(length, 4 * kBlockSamples) << "blocks were stored, not frames";
+  EXPECT_TRUE(std::all_of(RealTimeReplay, RealTimeReplay + length, [](int16_t s) { return s == 0; }));
+  const std::vector<int16_t> played = wave::virtual_audio::Played();
+  ASSERT_LE(played.size(), static_cast<size_t>(length));
+  EXPECT_TRUE(std::equal(played.begin(), played.end(), RealTimeReplay));
+  int64_t dropped = -1, skipped = -1, unplayed = -1;
+  mbx_realtime_counts(&dropped, &skipped, &unplayed);
+  EXPECT_GE(unplayed, skipped * 2048);  // each skipped frame is a frame never played
+  mbx_realtime_counts(nullptr, nullptr, nullptr);
+
+  // A block run afterwards: blocks again, and counts of 0.
+  ASSERT_TRUE(mbx_realtime_start(30, 0, 0, 0));
+  ASSERT_TRUE(ReplayHolds(2));
+  StopAndWait();
+  EXPECT_EQ(mb_sub_080() % kBlockSamples, 0);
+  mbx_realtime_counts(&dropped, &skipped, &unplayed);
+  EXPECT_EQ(dropped + skipped + unplayed, 0);
 }
 
 }  // namespace

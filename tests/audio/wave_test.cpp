@@ -1,6 +1,11 @@
 // The wave layer's buffer semantics, on the virtual back end and on its shared buffer queue.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <numeric>
+#include <thread>
+
 #include "platform/wave/backend.h"
 #include "platform/wave/buffer_queue.h"
 #include "platform/wave/stream_clock.h"
@@ -64,6 +69,31 @@ TEST(BufferQueue, FillsAndDrainsHeadersInQueueOrderAcrossCallBoundaries) {
   EXPECT_EQ(queue.Drain(out.data(), 4), 2u);
   EXPECT_EQ(out, (std::vector<int16_t>{5, 6, 0, 0}));  // nothing queued: silence
   EXPECT_TRUE(q.header.done.load());
+}
+
+// A waiter blocks until the sound thread completes one of its headers, and is woken by it: it
+// would come back on its own only at its timeout, far beyond the test's bound.
+TEST(BufferQueue, WaitForDoneIsWokenByTheThreadThatCompletesAHeader) {
+  BufferQueue queue;
+  Buffer a(4), b(4);
+  queue.Push(&a.header);
+  queue.Push(&b.header);
+  Header* second[] = {&b.header};
+  EXPECT_FALSE(queue.WaitForDone(second, 1, std::chrono::milliseconds(1)));  // nothing done yet
+
+  std::promise<bool> woken;
+  std::future<bool> result = woken.get_future();
+  std::thread waiter([&] { woken.set_value(queue.WaitForDone(second, 1, std::chrono::minutes(2))); });
+  // Time for the waiter to block (were it not blocked yet, it would see b done and pass).
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::vector<int16_t> samples = Ramp(8);
+  queue.Fill(samples.data(), 4);  // completes a, which the waiter does not wait for
+  queue.Fill(samples.data() + 4, 4);
+  const bool returned = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  waiter.join();  // unwoken, it comes back at its own timeout
+  ASSERT_TRUE(returned) << "the waiter was not woken when b completed";
+  EXPECT_TRUE(result.get());
+  EXPECT_TRUE(b.header.done.load());
 }
 
 TEST(VirtualDevices, CaptureFillsQueuedBuffersInOrderOnceStartedAndAgainWhenRequeued) {

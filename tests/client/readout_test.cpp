@@ -96,21 +96,25 @@ TEST(EngineMessages, SplitAnUnusableDeviceIntoItsNameAndReason) {
   }
 }
 
-// Playback sample n is the translation of capture sample n.
+// Playback sample n is the translation of capture sample n + the captured samples never played.
 TEST(CaptureToSound, FollowsTheSampleFromOneClockToTheOther) {
   struct Case {
     wave::DeviceClock capture, playback;
+    int64_t unplayed;
     std::optional<double> seconds;
   } cases[] = {
       // Both clocks at the same sample: the time between its entering and its leaving.
-      {{44100, 10.0, 0, true}, {44100, 10.5, 0, true}, 0.5},
+      {{44100, 10.0, 0, true}, {44100, 10.5, 0, true}, 0, 0.5},
       // Capture one second ahead: that sample entered a second before the capture reading.
-      {{88200, 10.0, 0, true}, {44100, 10.2, 0, true}, 1.2},
-      {{88200, 10.0, 0, false}, {44100, 10.2, 0, true}, std::nullopt},
-      {{88200, 10.0, 0, true}, {0, 0, 0, false}, std::nullopt},
+      {{88200, 10.0, 0, true}, {44100, 10.2, 0, true}, 0, 1.2},
+      // Half a second of capture never played (the frame mode's cuts and skips): the sample
+      // played last is half a second younger.
+      {{88200, 10.0, 0, true}, {44100, 10.2, 0, true}, 22050, 0.7},
+      {{88200, 10.0, 0, false}, {44100, 10.2, 0, true}, 0, std::nullopt},
+      {{88200, 10.0, 0, true}, {0, 0, 0, false}, 0, std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto seconds = CaptureToSoundSeconds(c.capture, c.playback);
+    const auto seconds = CaptureToSoundSeconds(c.capture, c.playback, c.unplayed);
     ASSERT_EQ(seconds.has_value(), c.seconds.has_value());
     if (seconds) {
       EXPECT_NEAR(*seconds, *c.seconds, 1e-9);

@@ -1,0 +1,26 @@
+// Starting real-time imitation in either mode, and what the frame mode gave up to keep its
+// delay: the client layer's side of mbx_realtime_start and mbx_realtime_counts.
+#pragma once
+
+#include <cstdint>
+
+namespace mb::client {
+
+// Blocks: the engine's block-by-block pipeline (mb_sub_003). Frames: each 46-ms frame
+// translated and played at once, for a delay of about a tenth of a second.
+enum class RealTimeMode { Blocks, Frames };
+
+// Starts a run on the capture and playback devices numbered `input` and `output` at `quality`;
+// true once it is under way, false when one was already or this one ended at its start (the
+// engine's message says why).
+bool StartRealTime(RealTimeMode mode, int32_t quality, int32_t input, int32_t output);
+
+// Of the current or last run; all 0 in the block mode.
+struct RealTimeCounts {
+  int64_t lateFramesDropped = 0;      // frames cut, wholly or in part, because they were late
+  int64_t capturedFramesSkipped = 0;  // captured frames skipped because processing fell behind
+  int64_t unplayedSamples = 0;        // captured samples never played for either reason
+};
+RealTimeCounts ReadRealTimeCounts();
+
+}  // namespace mb::client
