@@ -16,6 +16,7 @@
 #include "engine/synthesis/calculate.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/support/engine_reset.h"
+#include "tests/support/signals.h"
 #include "tests/synthesis/synthetic_voice.h"
 
 namespace mb {
@@ -74,7 +75,7 @@ TEST(FrameTranslation, LevelsAndTranslatesEachFrameAsItsRuleSays) {
   CalcQuality.store(1);
   // Loud, then below the minimum peak for longer than the window, then a jump: each frame's
   // levels come from the window, not from the frame.
-  std::vector<int16_t> input = test::SyntheticWaveform(40 * kFrame, 7);
+  std::vector<int16_t> input = test::SpeechLikeSamples(40 * kFrame, 7);
   const double loudness[] = {0.9, 0.9, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 1.0, 0.4, 0.4, 0.3};
   for (size_t i = 0; i < input.size(); ++i) {
     const size_t stretch = std::min(i / (3 * kFrame), std::size(loudness) - 1);

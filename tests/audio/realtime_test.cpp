@@ -343,7 +343,9 @@ TEST_F(RealTime, TheFrameModeRunsFrameByFrameAndStopsLikeTheBlockMode) {
   EXPECT_EQ(CalcQuality.load(), 30);
   EXPECT_FALSE(mbx_realtime_start(5, 0, 0, 0)) << "started over a running run";
   EXPECT_EQ(CalcQuality.load(), 30);
-  ASSERT_TRUE(Eventually([] { return mb_sub_080() >= 12 * 2048; }));
+  ASSERT_TRUE(test::WaitFor([] { return mb_sub_080() >= 12 * 2048; }, std::chrono::seconds(60),
+                            "twelve frames in the store",
+                            [] { return std::to_string(mb_sub_080()) + " samples"; }));
   mb_sub_004();
   EXPECT_FALSE(mb_sub_005());
   StopAndWait();
