@@ -148,18 +148,18 @@ bool MB_TakeCaptureBuffer(int32_t index, int16_t* destination) {
 }
 
 int32_t MB_SkipStaleCaptureBuffers(int32_t newer) {
-  const auto waiting = [newer] {
-    for (int32_t position = 0; position <= newer && position < kDeviceBuffers; ++position) {
-      if (!CaptureHeaders[CaptureQueue[position]].done.load(std::memory_order_acquire)) return false;
-    }
-    return newer < kDeviceBuffers;
-  };
+  // Counted once, at the call: a device that fills a given-back buffer at once (a virtual one,
+  // or a backlog the device keeps) must not keep the reader skipping for ever.
+  int32_t filled = 0;
+  while (filled < kDeviceBuffers &&
+         CaptureHeaders[CaptureQueue[filled]].done.load(std::memory_order_acquire)) {
+    ++filled;
+  }
   int32_t skipped = 0;
-  while (CaptureOpen.load() && waiting()) {
+  for (; CaptureOpen.load() && skipped < filled - newer; ++skipped) {
     wave::Header& stale = CaptureHeaders[CaptureQueue[0]];
     std::rotate(CaptureQueue, CaptureQueue + 1, CaptureQueue + kDeviceBuffers);
     wave::Queue(CaptureDevice.handle, &stale);
-    ++skipped;
   }
   return skipped;
 }
