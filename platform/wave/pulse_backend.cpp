@@ -54,19 +54,6 @@ void AddSource(pa_context*, const pa_source_info* info, int eol, void* sources) 
   s->monitors.push_back({info->name, description.rfind(mark, 0) == 0 ? description : mark + description});
 }
 
-// The keys of the server's default sink and source (empty when it has none).
-struct Defaults {
-  std::string sink;
-  std::string source;
-};
-
-void TakeDefaults(pa_context*, const pa_server_info* info, void* defaults) {
-  if (info == nullptr) return;
-  auto* d = static_cast<Defaults*>(defaults);
-  d->sink = info->default_sink_name != nullptr ? info->default_sink_name : "";
-  d->source = info->default_source_name != nullptr ? info->default_source_name : "";
-}
-
 class PulseBackend final : public Backend {
  public:
   PulseBackend() {
@@ -143,7 +130,7 @@ class PulseBackend final : public Backend {
     pa_context* context = connection_.context();
     if (!connection_.Finish(pa_context_get_sink_info_list(context, &AddSink, &sinks))) return;
     if (!connection_.Finish(pa_context_get_source_info_list(context, &AddSource, &sources))) return;
-    connection_.Finish(pa_context_get_server_info(context, &TakeDefaults, &defaults_));
+    connection_.ReadDefaults(defaults_);
     sources.inputs.insert(sources.inputs.end(), sources.monitors.begin(), sources.monitors.end());
     playback_.Merge(sinks);
     capture_.Merge(sources.inputs);
@@ -154,7 +141,7 @@ class PulseBackend final : public Backend {
   bool reached_ = false;  // a server has answered at least once
   DeviceTable capture_{kDefaultName};
   DeviceTable playback_{kDefaultName};
-  Defaults defaults_;
+  ServerDefaults defaults_;
   std::once_flag eventsMade_;
   std::unique_ptr<DeviceEvents> events_;  // written once, under eventsMade_
 };

@@ -114,6 +114,19 @@ bool PulseConnection::Finish(pa_operation* operation) {
   return done;
 }
 
+namespace {
+void TakeDefaults(pa_context*, const pa_server_info* info, void* defaults) {
+  if (info == nullptr) return;
+  auto* d = static_cast<ServerDefaults*>(defaults);
+  d->sink = info->default_sink_name != nullptr ? info->default_sink_name : "";
+  d->source = info->default_source_name != nullptr ? info->default_source_name : "";
+}
+}  // namespace
+
+bool PulseConnection::ReadDefaults(ServerDefaults& defaults) {
+  return Finish(pa_context_get_server_info(context_, &TakeDefaults, &defaults));
+}
+
 void PulseConnection::Signal() { pa_threaded_mainloop_signal(loop_, 0); }
 
 PulseLock::PulseLock(const PulseConnection& connection) : loop_(connection.loop()) {

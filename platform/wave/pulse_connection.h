@@ -10,12 +10,19 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 struct pa_context;
 struct pa_operation;
 struct pa_threaded_mainloop;
 
 namespace mb::wave {
+
+// The keys of the server's default sink and source (empty when it has none).
+struct ServerDefaults {
+  std::string sink;
+  std::string source;
+};
 
 class PulseConnection {
  public:
@@ -40,6 +47,8 @@ class PulseConnection {
   // kReplySeconds, then it is cancelled) and lets go of it; false when it was not answered
   // (null, the time was up, or the connection failed).
   bool Finish(pa_operation* operation);
+  // Caller holds the lock. The server's defaults; false when it did not answer.
+  bool ReadDefaults(ServerDefaults& defaults);
 
   // Enough for a server that answers on this machine; a hung one fails instead of hanging us.
   static constexpr double kConnectSeconds = 1.5;

@@ -62,27 +62,10 @@ void OnSuccess(pa_context*, int success, void* result) {
   *static_cast<bool*>(result) = success != 0;
 }
 
-struct Defaults {
-  std::string sink;
-  std::string source;
-};
-
-void OnServerInfo(pa_context*, const pa_server_info* info, void* defaults) {
-  if (info == nullptr) return;
-  auto* d = static_cast<Defaults*>(defaults);
-  d->sink = info->default_sink_name != nullptr ? info->default_sink_name : "";
-  d->source = info->default_source_name != nullptr ? info->default_source_name : "";
-}
-
 // All helpers below: the caller holds the connection's lock.
 
 std::string LastError(PulseConnection& connection) {
   return pa_strerror(pa_context_errno(connection.context()));
-}
-
-bool ReadDefaults(PulseConnection& connection, Defaults& defaults) {
-  return connection.Finish(
-      pa_context_get_server_info(connection.context(), &OnServerInfo, &defaults));
 }
 
 bool Unload(PulseConnection& connection, uint32_t module) {
@@ -117,9 +100,9 @@ bool IsOurSource(const std::string& name) {
 // A server that had no default of its own choosing (no "configured" default) takes the best
 // device it has: where no other sink or no microphone exists, that is one of ours. Gives the
 // default back to the device that had it, when that one is still there.
-void KeepDefaults(PulseConnection& connection, const Defaults& before) {
-  Defaults now;
-  if (!ReadDefaults(connection, now)) return;
+void KeepDefaults(PulseConnection& connection, const ServerDefaults& before) {
+  ServerDefaults now;
+  if (!connection.ReadDefaults(now)) return;
   pa_context* context = connection.context();
   bool success = false;
   if (now.sink == kVoiceSinkName && !before.sink.empty() && before.sink != kVoiceSinkName)
@@ -144,8 +127,8 @@ std::unique_ptr<VirtualMicrophone> VirtualMicrophone::Create(Failure& failure,
     reason = "no PulseAudio or PipeWire server answers";
     return nullptr;
   }
-  Defaults before;
-  if (RemoveLeftovers(connection) < 0 || !ReadDefaults(connection, before)) {
+  ServerDefaults before;
+  if (RemoveLeftovers(connection) < 0 || !connection.ReadDefaults(before)) {
     failure = Failure::kRefused;
     reason = "the sound server did not answer: " + LastError(connection);
     return nullptr;

@@ -222,9 +222,11 @@ TEST_F(Soak, ADayOfRealTimeStaysFlatAndInStep) {
   EXPECT_EQ(RecordedSampleTotal, std::min<int64_t>(recordedExact, INT32_MAX));
   EXPECT_EQ(mb_sub_080(), std::min<int64_t>(played, 79'364'096));
   // In step: the capture device's four buffers and a block in each place of the pipeline (two
-  // read apart), never a growing backlog.
-  EXPECT_LE(widestGap, 10 * kBlockSamples);
-  EXPECT_LE(captured - played, 10 * kBlockSamples);
+  // read apart), never a growing backlog. The blocks the start skipped as stale were captured
+  // but are never played.
+  const int64_t skipped = int64_t{FirstBlockSkipped.load()} * kBlockSamples;
+  EXPECT_LE(widestGap - skipped, 10 * kBlockSamples);
+  EXPECT_LE(captured - skipped - played, 10 * kBlockSamples);
   if (warm != 0) ExpectFlat(warm, "after the store filled");
 }
 
