@@ -5,6 +5,7 @@
 #include "client/audio_excerpt.h"
 #include "client/engine_path.h"
 #include "client/file_failure.h"
+#include "client/realtime_start.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_limits.h"
 #include "platform/wave/wave.h"
@@ -74,6 +75,9 @@ void DllEngine::PlayTargetVoice() { mb_sub_021(); }
 void DllEngine::StopPlayingTargetVoice() { mb_sub_034(); }
 bool DllEngine::RealTimeRunning() { return mb_sub_005(); }
 void DllEngine::StartRealTime() { mb_sub_003(false); }
+bool DllEngine::StartRealTimeFrames(int32_t quality, int32_t input, int32_t output) {
+  return mb::client::StartRealTime(RealTimeMode::Frames, quality, input, output);
+}
 void DllEngine::StopRealTime() { mb_sub_004(); }
 int32_t DllEngine::RealTimeStoreLength() { return mb_sub_080(); }
 bool DllEngine::SaveResult(const std::string& path, std::string& reason) {

@@ -55,6 +55,9 @@ class Engine {
 
   virtual bool RealTimeRunning() = 0;            // 005
   virtual void StartRealTime() = 0;              // 003(false)
+  // The frame mode (client/realtime_start.h) on these devices at this quality, which it sets
+  // itself; false when it ended at its start (the engine's message says why).
+  virtual bool StartRealTimeFrames(int32_t quality, int32_t input, int32_t output) = 0;  // mbx_realtime_start
   virtual void StopRealTime() = 0;               // 004
   virtual int32_t RealTimeStoreLength() = 0;     // 080
 

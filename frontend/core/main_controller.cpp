@@ -44,7 +44,7 @@ void MainController::StartUp(const DeviceLister& devices) {
   view_.lists.comboBox2.selected = kHighQualityStartEntry;
   if (const std::string repaired = equaliser_.StartUp(); !repaired.empty()) state_.SetNotice(repaired);
   StoredDevices stored;
-  GUISettings_Load(view_.lists, location_, &stored);
+  GUISettings_Load(view_.lists, location_, &stored, &view_.lowLatency);
   if (stored.input) devices_.Choice(true).Restore(*stored.input);
   if (stored.output) devices_.Choice(false).Restore(*stored.output);
   FillDeviceComboBoxes();
@@ -197,10 +197,14 @@ void MainController::button1_Click() {
     return;
   }
   if (Busy() || !HasDatabase("Real-time imitation")) return;
-  engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
-  engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
   state_.FVRealTimeQuality = QualityNumber(view_.lists.comboBox1.SelectedText());
-  engine_.SetQuality(state_.FVRealTimeQuality);
+  state_.RealTimeFrames = view_.lowLatency;
+  // The frame mode's start takes the devices and the quality itself (RealTimeStartProc).
+  if (!view_.lowLatency) {
+    engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
+    engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
+    engine_.SetQuality(state_.FVRealTimeQuality);
+  }
   state_.SetNotice("");
   Start(RealTimeStartProc, StartingRealTime);
 }
@@ -287,6 +291,8 @@ void MainController::SelectedIndexChanged(ListId list, int index) {
   choice.selected = index >= 0 && index < static_cast<int>(choice.entries.size()) ? index : -1;
 }
 
+void MainController::checkBox2_CheckedChanged(bool checked) { view_.lowLatency = checked; }
+
 bool MainController::CloseRequested() {
   if (state_.UnsavedResult &&
       !SaveBeforeClosing("Save the translation before closing?", &mb::client::Engine::SaveResult, state_.UnsavedResult)) {
@@ -350,7 +356,7 @@ bool MainController::EndRunningOperation() {
 void MainController::Close() {
   equaliser_.SaveAtClose();
   GUISettings_Save(view_.lists, location_, dialogs_,
-                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()});
+                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()}, view_.lowLatency);
 }
 
 }  // namespace quill

@@ -123,6 +123,11 @@ class FakeEngine final : public mb::client::Engine {
   void StopPlayingTargetVoice() override { Log("034"); }
   bool RealTimeRunning() override { return realTime_; }
   void StartRealTime() override { Log("003"), realTime_ = true; }
+  bool StartRealTimeFrames(int32_t quality, int32_t input, int32_t output) override {
+    Log("frames " + std::to_string(quality) + " " + std::to_string(input) + " " + std::to_string(output));
+    realTime_ = true;
+    return true;
+  }
   void StopRealTime() override {
     Log("004");
     EndRealTimeByItself();

@@ -633,6 +633,65 @@ TEST_F(MainControllerTest, RealTimeStartsOnAWorkerStopsOnTheWindowThreadAndEnabl
   EXPECT_EQ(dialogs.Captions(), (Calls{"Saving successful"}));
 }
 
+// Low latency starts the frame mode, which takes the devices and the quality itself; unticked,
+// the block mode's calls stay as they were. Stop, replay and save follow alike.
+TEST_F(MainControllerTest, LowLatencyStartsTheFrameModeWithTheChosenQualityAndDevices) {
+  struct Case {
+    bool lowLatency;
+    Calls atClick;
+    Calls started;
+  };
+  const Case cases[] = {
+      {false, {"061 1", "062 0", "010 200"}, {"061 1", "062 0", "010 200", "003"}},
+      {true, {}, {"frames 200 1 0"}},
+  };
+  FinishLoading();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lowLatency ? "ticked" : "unticked");
+    controller.SelectedIndexChanged(ListId::comboBox3, 1);
+    controller.SelectedIndexChanged(ListId::comboBox1, 23);
+    controller.checkBox2_CheckedChanged(c.lowLatency);
+    engine.ClearCalls();
+    controller.button1_Click();
+    EXPECT_EQ(engine.Calls(), c.atClick);
+    EXPECT_FALSE(Buttons().listsEnabled) << "the box and the lists are off while it starts";
+    RunWorkers();
+    EXPECT_EQ(engine.Calls(), c.started);
+    controller.timer1_Tick();
+    EXPECT_EQ(Buttons().button1, (ButtonState{"Stop", true}));
+    EXPECT_FALSE(Buttons().listsEnabled) << "and while it runs";
+    engine.ClearCalls();
+    controller.button1_Click();
+    controller.timer1_Tick();
+    EXPECT_TRUE(Buttons().listsEnabled);
+    controller.button8_Click();
+    RunWorkers();
+    dialogs.savePaths = {std::string(files.program() / "rt.wav")};
+    controller.button9_Click();
+    const Calls after = engine.Calls();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], "004");
+    EXPECT_EQ(after[1], "078");
+    EXPECT_TRUE(after[2].starts_with("077 "));
+  }
+}
+
+TEST_F(MainControllerTest, LowLatencyIsSavedAtCloseAndLoadedAtStartUp) {
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked);
+    controller.checkBox2_CheckedChanged(ticked);
+    controller.Close();
+    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")).back(), ticked ? "LowLatency=1" : "LowLatency=0");
+    MainController next(engine, dialogs, files.Location(), [](std::function<void()>) {});
+    next.StartUp([](bool) { return std::vector<std::string>{"Default"}; });
+    EXPECT_EQ(next.view().lowLatency, ticked);
+  }
+  FrontendFiles::Write(files.User("Harlow_MB_Settings.txt"), {"InputDevice=Default", "RTCalcQuality=30"});
+  MainController older(engine, dialogs, files.Location(), [](std::function<void()>) {});
+  older.StartUp([](bool) { return std::vector<std::string>{"Default"}; });
+  EXPECT_FALSE(older.view().lowLatency) << "a file from before the box";
+}
+
 TEST_F(MainControllerTest, ASaveNameTheEngineCannotTakeIsReportedAsSuch) {
   FinishLoading();
   const std::string tooLong = (files.program() / std::string(1024, 'a')).string();
@@ -677,7 +736,7 @@ TEST_F(MainControllerTest, ClosingSavesProfileLastProfileAndGuiSettings) {
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQProfile1.txt"))[1], "eq_value_1=8");
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQSettings.txt")), (Calls{"eq_profile_last=1"}));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=30"}));
+            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=30", "LowLatency=0"}));
 }
 
 TEST_F(MainControllerTest, EverySaveAtCloseRunsAndReportsItsOwnFailure) {
