@@ -11,6 +11,7 @@
 #include "frontend/core/file_path.h"
 #include "frontend/core/gui_settings.h"
 #include "frontend/core/quality.h"
+#include "frontend/core/realtime_status.h"
 #include "frontend/core/sound_saving.h"
 
 namespace quill {
@@ -96,7 +97,8 @@ void MainController::StartLoading() {
 
 void MainController::timer1_Tick() {
   StartLoading();
-  if (auto status = state_.TakeChangedStatus()) view_.status = *status;
+  if (auto status = state_.TakeChangedStatus()) status_ = *status;
+  view_.status = status_;
   RefreshDeviceLists();
   if (!state_.SystemLoadingFlag && !devicesAnnouncedAfterLoading_) {
     devicesAnnouncedAfterLoading_ = true;
@@ -106,6 +108,11 @@ void MainController::timer1_Tick() {
   if (state_.SystemLoadingFlag) return;
   // A real-time run that ended by itself (its device went away) leaves the mode too.
   if (state_.FVMode == RealTime && !engine_.RealTimeRunning()) state_.FVMode = Idle;
+  // Read here, on the window thread, not from the engine's threads that report.
+  if (state_.FVMode == RealTime) {
+    realTimeReadout_.Update(engine_.ReadRealTime());
+    view_.status.text += RealTimeStatusText(realTimeReadout_, state_.RealTimeFrames);
+  }
   ApplyModeRow();
   if (state_.FVMode == Idle) state_.SetIdle(kSlogan);
 }
@@ -199,6 +206,7 @@ void MainController::button1_Click() {
   if (Busy() || !HasDatabase("Real-time imitation")) return;
   state_.FVRealTimeQuality = QualityNumber(view_.lists.comboBox1.SelectedText());
   state_.RealTimeFrames = view_.lowLatency;
+  realTimeReadout_ = {};
   // The frame mode's start takes the devices and the quality itself (RealTimeStartProc).
   if (!view_.lowLatency) {
     engine_.SetCaptureDevice(state_.DeviceInUsedIndex);

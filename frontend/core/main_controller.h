@@ -117,6 +117,10 @@ class MainController {
   DeviceLists devices_;
   bool devicesAnnouncedAfterLoading_ = false;
   FormView view_;
+  // The status line as the engine's reports and the workers leave it; during a real-time run
+  // the view adds what the run measured (realTimeReadout_, read on the tick).
+  StatusLine status_ = view_.status;
+  mb::client::RealTimeReadout realTimeReadout_;
 };
 
 }  // namespace quill

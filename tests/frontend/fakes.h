@@ -137,6 +137,15 @@ class FakeEngine final : public mb::client::Engine {
     realTime_ = false;
     storeLength = 44100;
   }
+  // What the run measured; set it between ticks.
+  void SetReadout(const mb::client::RealTimeReadout& readout) {
+    std::lock_guard guard(lock_);
+    readout_ = readout;
+  }
+  mb::client::RealTimeReadout ReadRealTime() override {
+    std::lock_guard guard(lock_);
+    return readout_;
+  }
   int32_t RealTimeStoreLength() override { return storeLength; }
   bool SaveResult(const std::string& path, std::string& reason) override {
     return Log("075 " + path), Write(path, reason);
@@ -171,6 +180,7 @@ class FakeEngine final : public mb::client::Engine {
   std::mutex lock_;
   std::vector<std::string> calls_;
   std::optional<std::array<double, MB_EQ_BANDS>> gains_;
+  mb::client::RealTimeReadout readout_;
   std::atomic<bool> recordStop_{false};
   std::atomic<bool> playStop_{false};
   std::atomic<bool> realTime_{false};

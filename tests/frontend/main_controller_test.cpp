@@ -676,6 +676,48 @@ TEST_F(MainControllerTest, LowLatencyStartsTheFrameModeWithTheChosenQualityAndDe
   }
 }
 
+// During a run the status line adds the delay and, once any came late, the late blocks (or the
+// frames dropped and skipped), read on the tick; a reading the clocks cannot give keeps the last.
+TEST_F(MainControllerTest, RealTimeShowsItsDelayAndWhatCameLate) {
+  using Readout = mb::client::RealTimeReadout;
+  struct Case {
+    const char* what;
+    bool lowLatency;
+    std::vector<Readout> readings;  // one per tick
+    std::string status;
+  };
+  const Case cases[] = {
+      {"no late block", false, {{0.4449, 0}}, "Recording Volume: 85 %   delay 0.44 s"},
+      {"some late blocks", false, {{0.52, 3}}, "Recording Volume: 85 %   delay 0.52 s   3 late blocks"},
+      {"not measured yet: the last run's is forgotten", false, {{}}, "Recording Volume: 85 %"},
+      {"one late block", false, {{0.6, 1}}, "Recording Volume: 85 %   delay 0.60 s   1 late block"},
+      {"the clocks stop telling", false, {{0.45, 2}, {}}, "Recording Volume: 85 %   delay 0.45 s   2 late blocks"},
+      {"frames, none lost", true, {{0.107, 4, 0, 0}}, "Recording Volume: 85 %   delay 0.11 s"},
+      {"frames dropped and skipped", true, {{0.11, 0, 9, 3}}, "Recording Volume: 85 %   delay 0.11 s   12 frames dropped"},
+      {"one frame dropped", true, {{0.11, 0, 1, 0}}, "Recording Volume: 85 %   delay 0.11 s   1 frame dropped"},
+  };
+  FinishLoading();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.SetReadout({});
+    controller.checkBox2_CheckedChanged(c.lowLatency);
+    controller.button1_Click();
+    RunWorkers();
+    controller.timer1_Tick();
+    engine.message("Volume: 85");
+    for (const Readout& reading : c.readings) {
+      engine.SetReadout(reading);
+      controller.timer1_Tick();
+    }
+    EXPECT_EQ(Status(), c.status);
+    controller.button1_Click();
+    controller.timer1_Tick();
+    EXPECT_EQ(Status(), "Recording Volume: 85 %") << "the run has ended";
+    controller.timer1_Tick();
+    EXPECT_EQ(Status(), kSlogan);
+  }
+}
+
 TEST_F(MainControllerTest, LowLatencyIsSavedAtCloseAndLoadedAtStartUp) {
   for (const bool ticked : {true, false}) {
     SCOPED_TRACE(ticked);
