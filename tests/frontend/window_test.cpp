@@ -204,7 +204,8 @@ TEST_F(WindowTest, RealTimeStartAndStopEnableReplayAndItsSave) {
 }
 
 // Under the real-time quality list, inside its group, clear of the group's other controls;
-// off while real time runs; saved when the window closes.
+// off while real time runs, whose delay and dropped frames the status line shows; saved when the
+// window closes. A screenshot of the run is written for the documentation.
 TEST_F(WindowTest, TheLowLatencyBoxSitsInTheRealTimeGroupAndIsSavedOnClose) {
   Open();
   ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
@@ -224,6 +225,11 @@ TEST_F(WindowTest, TheLowLatencyBoxSitsInTheRealTimeGroupAndIsSavedOnClose) {
   ASSERT_TRUE(Shows("button1", "Stop"));
   EXPECT_FALSE(box->isEnabled());
   EXPECT_TRUE(engine.Called("frames 30 0 0"));
+  engine.SetReadout({0.11, 0, 9, 3});
+  engine.message("Volume: 85");
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Recording Volume: 85 %   delay 0.11 s   12 frames dropped"; }))
+      << Status().toStdString();
+  EXPECT_TRUE(form->grab().save(MB_ARTEFACT_DIR "/quill2-low-latency.png"));
   Click("button1");
   ASSERT_TRUE(Shows("button1", "Start"));
   EXPECT_TRUE(box->isEnabled());
