@@ -5,6 +5,8 @@
 #include "client/audio_excerpt.h"
 #include "client/engine_path.h"
 #include "client/file_failure.h"
+#include "client/realtime_readout.h"
+#include "client/realtime_start.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_limits.h"
 #include "platform/wave/wave.h"
@@ -74,7 +76,21 @@ void DllEngine::PlayTargetVoice() { mb_sub_021(); }
 void DllEngine::StopPlayingTargetVoice() { mb_sub_034(); }
 bool DllEngine::RealTimeRunning() { return mb_sub_005(); }
 void DllEngine::StartRealTime() { mb_sub_003(false); }
+bool DllEngine::StartRealTimeFrames(int32_t quality, int32_t input, int32_t output) {
+  return mb::client::StartRealTime(RealTimeMode::Frames, quality, input, output);
+}
 void DllEngine::StopRealTime() { mb_sub_004(); }
+RealTimeReadout DllEngine::ReadRealTime() {
+  RealTimeReadout readout;
+  const RealTimeCounts counts = ReadRealTimeCounts();
+  readout.lateFramesDropped = counts.lateFramesDropped;
+  readout.capturedFramesSkipped = counts.capturedFramesSkipped;
+  readout.delaySeconds = CurrentCaptureToSoundSeconds(counts.unplayedSamples);
+  if (const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback); playback.valid) {
+    readout.lateBlocks = playback.gaps;
+  }
+  return readout;
+}
 int32_t DllEngine::RealTimeStoreLength() { return mb_sub_080(); }
 bool DllEngine::SaveResult(const std::string& path, std::string& reason) {
   return SaveExplained(path, mb_sub_075, reason);

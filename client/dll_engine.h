@@ -37,7 +37,9 @@ class DllEngine : public Engine {
   void StopPlayingTargetVoice() override;
   bool RealTimeRunning() override;
   void StartRealTime() override;
+  bool StartRealTimeFrames(int32_t quality, int32_t input, int32_t output) override;
   void StopRealTime() override;
+  RealTimeReadout ReadRealTime() override;
   int32_t RealTimeStoreLength() override;
   bool SaveResult(const std::string& path, std::string& reason) override;
   bool SaveRealTimeStore(const std::string& path, std::string& reason) override;

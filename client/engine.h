@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "mimicbox/mb_engine.h"
@@ -19,6 +20,24 @@ struct RecordingFromFile {
   double seconds = 0;        // the recording's length
   double fileSeconds = 0;    // the file's
   bool cut = false;          // the file was longer than a recording holds
+};
+
+// What a real-time run measured so far, read from the devices' clocks and the engine's counts
+// (client/realtime_readout.h, client/realtime_start.h). Nothing where the clocks cannot tell:
+// no device open, or no sound moved yet.
+struct RealTimeReadout {
+  std::optional<double> delaySeconds;  // capture to sound
+  std::optional<int64_t> lateBlocks;   // the times playback ran dry once sound had begun
+  int64_t lateFramesDropped = 0;       // frame mode: frames cut because they were late
+  int64_t capturedFramesSkipped = 0;   // frame mode: captured frames skipped to keep up
+
+  // Takes the newer `now`, keeping what it could not tell from before.
+  void Update(const RealTimeReadout& now) {
+    if (now.delaySeconds) delaySeconds = now.delaySeconds;
+    if (now.lateBlocks) lateBlocks = now.lateBlocks;
+    lateFramesDropped = now.lateFramesDropped;
+    capturedFramesSkipped = now.capturedFramesSkipped;
+  }
 };
 
 class Engine {
@@ -55,7 +74,11 @@ class Engine {
 
   virtual bool RealTimeRunning() = 0;            // 005
   virtual void StartRealTime() = 0;              // 003(false)
+  // The frame mode (client/realtime_start.h) on these devices at this quality, which it sets
+  // itself; false when it ended at its start (the engine's message says why).
+  virtual bool StartRealTimeFrames(int32_t quality, int32_t input, int32_t output) = 0;  // mbx_realtime_start
   virtual void StopRealTime() = 0;               // 004
+  virtual RealTimeReadout ReadRealTime() = 0;     // device clocks, mbx_realtime_counts
   virtual int32_t RealTimeStoreLength() = 0;     // 080
 
   // On failure `reason` receives the engine's reason (the system's text, such as "No space left

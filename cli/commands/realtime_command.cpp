@@ -32,25 +32,20 @@ std::string Milliseconds(double seconds) { return std::to_string(static_cast<int
 // What the run measured so far; the latency is the last one read while both devices were open.
 struct Readout {
   bool frames = false;
-  std::optional<double> latency;
-  int64_t lateBlocks = 0;
-  client::RealTimeCounts counts;
+  client::RealTimeReadout measured;
 
-  void Update() {
-    counts = client::ReadRealTimeCounts();
-    if (const auto now = client::CurrentCaptureToSoundSeconds(counts.unplayedSamples)) latency = now;
-    const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
-    if (playback.valid) lateBlocks = playback.gaps;
+  void Update() { measured.Update(TheEngine().ReadRealTime()); }
+
+  std::string Latency() const {
+    return measured.delaySeconds ? Milliseconds(*measured.delaySeconds) : "not yet measured";
   }
-
-  std::string Latency() const { return latency ? Milliseconds(*latency) : "not yet measured"; }
 
   std::string Stats() const {
     const client::BlockTimer::Summary times = BlockTimes().Summarise();
     const std::string unit = frames ? "frames" : "blocks";
-    const std::string lost = frames ? "late frames dropped " + std::to_string(counts.lateFramesDropped) +
-                                          ", captured frames skipped " + std::to_string(counts.capturedFramesSkipped)
-                                    : "late blocks " + std::to_string(lateBlocks);
+    const std::string lost = frames ? "late frames dropped " + std::to_string(measured.lateFramesDropped) +
+                                          ", captured frames skipped " + std::to_string(measured.capturedFramesSkipped)
+                                    : "late blocks " + std::to_string(measured.lateBlocks.value_or(0));
     return "stats: " + std::to_string(times.blocks) + " " + unit + " processed, p50 " + Milliseconds(times.p50) +
            ", p99 " + Milliseconds(times.p99) + " of " + Milliseconds(frames ? kFrameSeconds : kBlockSeconds) +
            "; " + lost + "; capture to sound " + Latency();

@@ -39,6 +39,8 @@ class ControllerState {
   std::atomic<bool> SystemOnceCalcFlag{false};
   std::atomic<int32_t> FVCalcQuality{1};
   std::atomic<int32_t> FVRealTimeQuality{100};
+  // The real-time run started (or starting) is the frame mode: Low latency was ticked at Start.
+  std::atomic<bool> RealTimeFrames{false};
   std::atomic<int32_t> DeviceInUsedIndex{0};
   std::atomic<int32_t> DeviceOutUsedIndex{0};
   // The engine holds a database (loaded or built by the loading worker); written by it only.

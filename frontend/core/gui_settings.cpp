@@ -29,9 +29,11 @@ void SelectQuality(ChoiceList& list, std::string_view value) {
 
 }  // namespace
 
-bool GUISettings_Load(MainLists& lists, const SettingsLocation& location, StoredDevices* devices) {
+bool GUISettings_Load(MainLists& lists, const SettingsLocation& location, StoredDevices* devices,
+                      bool* lowLatency) {
   const TextFile file = ReadTextLines(location.ForReading(kGuiSettingsFile));
   if (!file.ok) return false;
+  bool ticked = false;
   std::optional<std::string>* input = devices != nullptr ? &devices->input : nullptr;
   std::optional<std::string>* output = devices != nullptr ? &devices->output : nullptr;
   const std::pair<std::string_view, std::function<void(std::string_view)>> keys[] = {
@@ -39,6 +41,7 @@ bool GUISettings_Load(MainLists& lists, const SettingsLocation& location, Stored
       {"OutputDevice=", [&](std::string_view v) { SelectDevice(lists.comboBox4, v, output); }},
       {"HQCalcQuality=", [&](std::string_view v) { SelectQuality(lists.comboBox2, v); }},
       {"RTCalcQuality=", [&](std::string_view v) { SelectQuality(lists.comboBox1, v); }},
+      {"LowLatency=", [&](std::string_view v) { ticked = Trim(v) == "1"; }},
   };
   for (const std::string& line : file.lines) {
     for (const auto& [key, apply] : keys) {
@@ -46,16 +49,18 @@ bool GUISettings_Load(MainLists& lists, const SettingsLocation& location, Stored
       if (at != std::string::npos) apply(std::string_view(line).substr(at + key.size()));
     }
   }
+  if (lowLatency != nullptr) *lowLatency = ticked;
   return true;
 }
 
 bool GUISettings_Save(const MainLists& lists, const SettingsLocation& location, Dialogs& dialogs,
-                      const StoredDevices& devices) {
+                      const StoredDevices& devices, bool lowLatency) {
   const std::vector<std::string> lines = {
       "InputDevice=" + devices.input.value_or(lists.comboBox3.SelectedText()),
       "OutputDevice=" + devices.output.value_or(lists.comboBox4.SelectedText()),
       "HQCalcQuality=" + QualityKey(lists.comboBox2.SelectedText()),
       "RTCalcQuality=" + QualityKey(lists.comboBox1.SelectedText()),
+      std::string("LowLatency=") + (lowLatency ? "1" : "0"),
   };
   if (auto error = WriteTextLines(location.PerUser(kGuiSettingsFile), lines)) {
     dialogs.ShowMessage({"Error saving GUI settings: " + *error, "Saving GUI settings failed", BoxIcon::Warning});

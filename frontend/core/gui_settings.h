@@ -1,4 +1,4 @@
-// The GUI settings file: chosen devices by name and the two quality numbers.
+// The GUI settings file: chosen devices by name, the two quality numbers and the Low latency box.
 #pragma once
 
 #include <optional>
@@ -20,12 +20,13 @@ struct StoredDevices {
 
 // Selects every entry equal to a stored value, so the last equal entry wins; silent on
 // failure (false), keeping the selections made so far. `devices`, when given, gets the stored
-// device names whether or not an entry has them.
+// device names whether or not an entry has them. `lowLatency`, when given, is ticked by the
+// value "1" and unticked by any other value or by a file without the key.
 bool GUISettings_Load(MainLists& lists, const SettingsLocation& location,
-                      StoredDevices* devices = nullptr);
-// Writes the four lines, the devices by the names in `devices` where given, else by the lists'
+                      StoredDevices* devices = nullptr, bool* lowLatency = nullptr);
+// Writes the five lines, the devices by the names in `devices` where given, else by the lists'
 // selected entries; a failure shows its warning and returns false.
 bool GUISettings_Save(const MainLists& lists, const SettingsLocation& location, Dialogs& dialogs,
-                      const StoredDevices& devices = {});
+                      const StoredDevices& devices = {}, bool lowLatency = false);
 
 }  // namespace quill

@@ -11,6 +11,7 @@
 #include "frontend/core/file_path.h"
 #include "frontend/core/gui_settings.h"
 #include "frontend/core/quality.h"
+#include "frontend/core/realtime_status.h"
 #include "frontend/core/sound_saving.h"
 
 namespace quill {
@@ -44,7 +45,7 @@ void MainController::StartUp(const DeviceLister& devices) {
   view_.lists.comboBox2.selected = kHighQualityStartEntry;
   if (const std::string repaired = equaliser_.StartUp(); !repaired.empty()) state_.SetNotice(repaired);
   StoredDevices stored;
-  GUISettings_Load(view_.lists, location_, &stored);
+  GUISettings_Load(view_.lists, location_, &stored, &view_.lowLatency);
   if (stored.input) devices_.Choice(true).Restore(*stored.input);
   if (stored.output) devices_.Choice(false).Restore(*stored.output);
   FillDeviceComboBoxes();
@@ -96,7 +97,8 @@ void MainController::StartLoading() {
 
 void MainController::timer1_Tick() {
   StartLoading();
-  if (auto status = state_.TakeChangedStatus()) view_.status = *status;
+  if (auto status = state_.TakeChangedStatus()) status_ = *status;
+  view_.status = status_;
   RefreshDeviceLists();
   if (!state_.SystemLoadingFlag && !devicesAnnouncedAfterLoading_) {
     devicesAnnouncedAfterLoading_ = true;
@@ -106,6 +108,11 @@ void MainController::timer1_Tick() {
   if (state_.SystemLoadingFlag) return;
   // A real-time run that ended by itself (its device went away) leaves the mode too.
   if (state_.FVMode == RealTime && !engine_.RealTimeRunning()) state_.FVMode = Idle;
+  // Read here, on the window thread, not from the engine's threads that report.
+  if (state_.FVMode == RealTime) {
+    realTimeReadout_.Update(engine_.ReadRealTime());
+    view_.status.text += RealTimeStatusText(realTimeReadout_, state_.RealTimeFrames);
+  }
   ApplyModeRow();
   if (state_.FVMode == Idle) state_.SetIdle(kSlogan);
 }
@@ -197,10 +204,15 @@ void MainController::button1_Click() {
     return;
   }
   if (Busy() || !HasDatabase("Real-time imitation")) return;
-  engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
-  engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
   state_.FVRealTimeQuality = QualityNumber(view_.lists.comboBox1.SelectedText());
-  engine_.SetQuality(state_.FVRealTimeQuality);
+  state_.RealTimeFrames = view_.lowLatency;
+  realTimeReadout_ = {};
+  // The frame mode's start takes the devices and the quality itself (RealTimeStartProc).
+  if (!view_.lowLatency) {
+    engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
+    engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
+    engine_.SetQuality(state_.FVRealTimeQuality);
+  }
   state_.SetNotice("");
   Start(RealTimeStartProc, StartingRealTime);
 }
@@ -287,6 +299,8 @@ void MainController::SelectedIndexChanged(ListId list, int index) {
   choice.selected = index >= 0 && index < static_cast<int>(choice.entries.size()) ? index : -1;
 }
 
+void MainController::checkBox2_CheckedChanged(bool checked) { view_.lowLatency = checked; }
+
 bool MainController::CloseRequested() {
   if (state_.UnsavedResult &&
       !SaveBeforeClosing("Save the translation before closing?", &mb::client::Engine::SaveResult, state_.UnsavedResult)) {
@@ -350,7 +364,7 @@ bool MainController::EndRunningOperation() {
 void MainController::Close() {
   equaliser_.SaveAtClose();
   GUISettings_Save(view_.lists, location_, dialogs_,
-                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()});
+                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()}, view_.lowLatency);
 }
 
 }  // namespace quill

@@ -29,6 +29,7 @@ struct FormView {
   ModeRow buttons = {{"Record", false}, {"Translate", false}, {"Play", false}, {"Save to File...", false},
                      {"Replay", false}, {"Save to File...", false}, {"Start", false}, true};
   MainLists lists;
+  bool lowLatency = false;  // checkBox2 "Low latency": real time in the frame mode
   StatusLine status = {"Please wait...", StatusColour::Black};
   StatusLine notice;  // the line under the status line (ControllerState::SetNotice)
 };
@@ -58,6 +59,7 @@ class MainController {
   void button8_Click();  // Replay / Stop
   void button9_Click();  // Save to File... (real-time store)
   void SelectedIndexChanged(ListId list, int index);
+  void checkBox2_CheckedChanged(bool checked);  // Low latency; the next Start follows it
   // A file dropped on the window becomes the recording (dropped_file.h), while nothing runs.
   bool AcceptsDrop() const { return !Busy(); }
   void FileDropped(const std::string& path);
@@ -115,6 +117,10 @@ class MainController {
   DeviceLists devices_;
   bool devicesAnnouncedAfterLoading_ = false;
   FormView view_;
+  // The status line as the engine's reports and the workers leave it; during a real-time run
+  // the view adds what the run measured (realTimeReadout_, read on the tick).
+  StatusLine status_ = view_.status;
+  mb::client::RealTimeReadout realTimeReadout_;
 };
 
 }  // namespace quill

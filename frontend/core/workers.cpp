@@ -61,7 +61,11 @@ void RealTimeStartProc(const WorkerContext& c) {
   c.state.FVMode = StartingRealTime;
   c.state.SetDescription("Starting real-time imitation... ");
   c.state.SetMessage("Please wait");
-  c.engine.StartRealTime();
+  if (c.state.RealTimeFrames) {
+    c.engine.StartRealTimeFrames(c.state.FVRealTimeQuality, c.state.DeviceInUsedIndex, c.state.DeviceOutUsedIndex);
+  } else {
+    c.engine.StartRealTime();
+  }
   c.state.UnsavedStore = true;
   c.state.SetDescription("");
   c.state.FVMode = RealTime;

@@ -152,6 +152,8 @@ void Form1::BuildControls() {
   groupBox3->setTitle("Realtime-Imitation");
   BoldLabel(groupBox3, "label1", "Quality:", scale_(15, 50));
   comboBox1_ = Make<QComboBox>(groupBox3, "comboBox1", scale_(90, 45, 155, 21));
+  // In the room under the quality list: the group's other controls keep their places.
+  checkBox2_ = MakeAutoSized<QCheckBox>(groupBox3, "checkBox2", "Low latency", scale_(90, 70));
   button1_ = Button(groupBox3, "button1", "Start", scale_(270, 25, 205, 60));
   button8_ = Button(groupBox3, "button8", "Replay", scale_(475, 25, 100, 30));
   button9_ = Button(groupBox3, "button9", "Save to File...", scale_(475, 55, 100, 30));
@@ -249,8 +251,8 @@ void Form1::SetToolTips() {
 
 void Form1::SetTabOrder() {
   std::vector<QWidget*> order = {button4_,  comboBox3_, comboBox4_, comboBox2_, button2_,      button3_,     button5_,
-                                 button6_,  comboBox1_, button1_,   button8_,   button9_,      checkBox1_,   EQPlusButton_,
-                                 EQMinusButton_};
+                                 button6_,  comboBox1_, checkBox2_, button1_,   button8_,      button9_,     checkBox1_,
+                                 EQPlusButton_, EQMinusButton_};
   order.insert(order.end(), trackBars_.begin(), trackBars_.end());
   order.insert(order.end(), radioButtons_.begin(), radioButtons_.end());
   order.push_back(button7_);
@@ -289,6 +291,8 @@ void Form1::ConnectEvents() {
   }
   connect(checkBox1_, &QCheckBox::toggled, this,
           [this, &eq](bool checked) { OnEvent([&] { eq.checkBox1_CheckedChanged(checked); }); });
+  connect(checkBox2_, &QCheckBox::toggled, this,
+          [this](bool checked) { OnEvent([&] { controller_.checkBox2_CheckedChanged(checked); }); });
   connect(EQPlusButton_, &QPushButton::clicked, this, [this, &eq] { OnEvent([&] { eq.EQPlusButton_Click(); }); });
   connect(EQMinusButton_, &QPushButton::clicked, this, [this, &eq] { OnEvent([&] { eq.EQMinusButton_Click(); }); });
   connect(button7_, &QPushButton::clicked, this, [this, &eq] { OnEvent([&] { eq.button7_Click(); }); });
@@ -313,6 +317,11 @@ void Form1::Apply() {
     ApplyEnabled(box, view.buttons.listsEnabled);
     ApplyEntries(box, *list);
     ApplySelection(box, *list);
+  }
+  ApplyEnabled(checkBox2_, view.buttons.listsEnabled);
+  if (checkBox2_->isChecked() != view.lowLatency) {
+    const QSignalBlocker quiet(checkBox2_);
+    checkBox2_->setChecked(view.lowLatency);
   }
 
   ApplyStatus(textBox1_, view.status, palette());

@@ -64,6 +64,7 @@ class Form1 : public QWidget {
   QLabel* textBox1_;
   QLabel* notice_;  // inside the status line, at its foot
   QCheckBox* checkBox1_;
+  QCheckBox* checkBox2_;  // Low latency, under the real-time quality list
   QPushButton *EQPlusButton_, *EQMinusButton_;
   std::array<QSlider*, 8> trackBars_{};
   std::array<QRadioButton*, 3> radioButtons_{};

@@ -123,6 +123,11 @@ class FakeEngine final : public mb::client::Engine {
   void StopPlayingTargetVoice() override { Log("034"); }
   bool RealTimeRunning() override { return realTime_; }
   void StartRealTime() override { Log("003"), realTime_ = true; }
+  bool StartRealTimeFrames(int32_t quality, int32_t input, int32_t output) override {
+    Log("frames " + std::to_string(quality) + " " + std::to_string(input) + " " + std::to_string(output));
+    realTime_ = true;
+    return true;
+  }
   void StopRealTime() override {
     Log("004");
     EndRealTimeByItself();
@@ -131,6 +136,15 @@ class FakeEngine final : public mb::client::Engine {
   void EndRealTimeByItself() {
     realTime_ = false;
     storeLength = 44100;
+  }
+  // What the run measured; set it between ticks.
+  void SetReadout(const mb::client::RealTimeReadout& readout) {
+    std::lock_guard guard(lock_);
+    readout_ = readout;
+  }
+  mb::client::RealTimeReadout ReadRealTime() override {
+    std::lock_guard guard(lock_);
+    return readout_;
   }
   int32_t RealTimeStoreLength() override { return storeLength; }
   bool SaveResult(const std::string& path, std::string& reason) override {
@@ -166,6 +180,7 @@ class FakeEngine final : public mb::client::Engine {
   std::mutex lock_;
   std::vector<std::string> calls_;
   std::optional<std::array<double, MB_EQ_BANDS>> gains_;
+  mb::client::RealTimeReadout readout_;
   std::atomic<bool> recordStop_{false};
   std::atomic<bool> playStop_{false};
   std::atomic<bool> realTime_{false};

@@ -633,6 +633,107 @@ TEST_F(MainControllerTest, RealTimeStartsOnAWorkerStopsOnTheWindowThreadAndEnabl
   EXPECT_EQ(dialogs.Captions(), (Calls{"Saving successful"}));
 }
 
+// Low latency starts the frame mode, which takes the devices and the quality itself; unticked,
+// the block mode's calls stay as they were. Stop, replay and save follow alike.
+TEST_F(MainControllerTest, LowLatencyStartsTheFrameModeWithTheChosenQualityAndDevices) {
+  struct Case {
+    bool lowLatency;
+    Calls atClick;
+    Calls started;
+  };
+  const Case cases[] = {
+      {false, {"061 1", "062 0", "010 200"}, {"061 1", "062 0", "010 200", "003"}},
+      {true, {}, {"frames 200 1 0"}},
+  };
+  FinishLoading();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lowLatency ? "ticked" : "unticked");
+    controller.SelectedIndexChanged(ListId::comboBox3, 1);
+    controller.SelectedIndexChanged(ListId::comboBox1, 23);
+    controller.checkBox2_CheckedChanged(c.lowLatency);
+    engine.ClearCalls();
+    controller.button1_Click();
+    EXPECT_EQ(engine.Calls(), c.atClick);
+    EXPECT_FALSE(Buttons().listsEnabled) << "the box and the lists are off while it starts";
+    RunWorkers();
+    EXPECT_EQ(engine.Calls(), c.started);
+    controller.timer1_Tick();
+    EXPECT_EQ(Buttons().button1, (ButtonState{"Stop", true}));
+    EXPECT_FALSE(Buttons().listsEnabled) << "and while it runs";
+    engine.ClearCalls();
+    controller.button1_Click();
+    controller.timer1_Tick();
+    EXPECT_TRUE(Buttons().listsEnabled);
+    controller.button8_Click();
+    RunWorkers();
+    dialogs.savePaths = {std::string(files.program() / "rt.wav")};
+    controller.button9_Click();
+    const Calls after = engine.Calls();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], "004");
+    EXPECT_EQ(after[1], "078");
+    EXPECT_TRUE(after[2].starts_with("077 "));
+  }
+}
+
+// During a run the status line adds the delay and, once any came late, the late blocks (or the
+// frames dropped and skipped), read on the tick; a reading the clocks cannot give keeps the last.
+TEST_F(MainControllerTest, RealTimeShowsItsDelayAndWhatCameLate) {
+  using Readout = mb::client::RealTimeReadout;
+  struct Case {
+    const char* what;
+    bool lowLatency;
+    std::vector<Readout> readings;  // one per tick
+    std::string status;
+  };
+  const Case cases[] = {
+      {"no late block", false, {{0.4449, 0}}, "Recording Volume: 85 %   delay 0.44 s"},
+      {"some late blocks", false, {{0.52, 3}}, "Recording Volume: 85 %   delay 0.52 s   3 late blocks"},
+      {"not measured yet: the last run's is forgotten", false, {{}}, "Recording Volume: 85 %"},
+      {"one late block", false, {{0.6, 1}}, "Recording Volume: 85 %   delay 0.60 s   1 late block"},
+      {"the clocks stop telling", false, {{0.45, 2}, {}}, "Recording Volume: 85 %   delay 0.45 s   2 late blocks"},
+      {"frames, none lost", true, {{0.107, 4, 0, 0}}, "Recording Volume: 85 %   delay 0.11 s"},
+      {"frames dropped and skipped", true, {{0.11, 0, 9, 3}}, "Recording Volume: 85 %   delay 0.11 s   12 frames dropped"},
+      {"one frame dropped", true, {{0.11, 0, 1, 0}}, "Recording Volume: 85 %   delay 0.11 s   1 frame dropped"},
+  };
+  FinishLoading();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.SetReadout({});
+    controller.checkBox2_CheckedChanged(c.lowLatency);
+    controller.button1_Click();
+    RunWorkers();
+    controller.timer1_Tick();
+    engine.message("Volume: 85");
+    for (const Readout& reading : c.readings) {
+      engine.SetReadout(reading);
+      controller.timer1_Tick();
+    }
+    EXPECT_EQ(Status(), c.status);
+    controller.button1_Click();
+    controller.timer1_Tick();
+    EXPECT_EQ(Status(), "Recording Volume: 85 %") << "the run has ended";
+    controller.timer1_Tick();
+    EXPECT_EQ(Status(), kSlogan);
+  }
+}
+
+TEST_F(MainControllerTest, LowLatencyIsSavedAtCloseAndLoadedAtStartUp) {
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked);
+    controller.checkBox2_CheckedChanged(ticked);
+    controller.Close();
+    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")).back(), ticked ? "LowLatency=1" : "LowLatency=0");
+    MainController next(engine, dialogs, files.Location(), [](std::function<void()>) {});
+    next.StartUp([](bool) { return std::vector<std::string>{"Default"}; });
+    EXPECT_EQ(next.view().lowLatency, ticked);
+  }
+  FrontendFiles::Write(files.User("Harlow_MB_Settings.txt"), {"InputDevice=Default", "RTCalcQuality=30"});
+  MainController older(engine, dialogs, files.Location(), [](std::function<void()>) {});
+  older.StartUp([](bool) { return std::vector<std::string>{"Default"}; });
+  EXPECT_FALSE(older.view().lowLatency) << "a file from before the box";
+}
+
 TEST_F(MainControllerTest, ASaveNameTheEngineCannotTakeIsReportedAsSuch) {
   FinishLoading();
   const std::string tooLong = (files.program() / std::string(1024, 'a')).string();
@@ -677,7 +778,7 @@ TEST_F(MainControllerTest, ClosingSavesProfileLastProfileAndGuiSettings) {
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQProfile1.txt"))[1], "eq_value_1=8");
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQSettings.txt")), (Calls{"eq_profile_last=1"}));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=30"}));
+            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=30", "LowLatency=0"}));
 }
 
 TEST_F(MainControllerTest, EverySaveAtCloseRunsAndReportsItsOwnFailure) {

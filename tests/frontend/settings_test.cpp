@@ -389,19 +389,56 @@ TEST_F(GuiSettingsTest, UnknownValuesLeaveTheListsAlone) {
   EXPECT_EQ(lists.comboBox1.selected, kRealTimeStartEntry);
 }
 
+// The box starts unticked: only the value "1" ticks it; the last line with the key wins.
+TEST_F(GuiSettingsTest, LowLatencyIsTickedOnlyByOne) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    bool ticked;
+  };
+  const Case cases[] = {
+      {"ticked", {"RTCalcQuality=30", "LowLatency=1"}, true},
+      {"spaces around the value", {"LowLatency= 1 "}, true},
+      {"unticked", {"LowLatency=0"}, false},
+      {"an older file without the key", {"InputDevice=Headset", "RTCalcQuality=30"}, false},
+      {"an unknown value", {"LowLatency=yes"}, false},
+      {"empty", {"LowLatency="}, false},
+      {"the last line wins", {"LowLatency=1", "LowLatency=2"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrontendFiles::Write((files.program() / "MB_Settings.txt").string(), c.lines);
+    bool lowLatency = !c.ticked;
+    EXPECT_TRUE(GUISettings_Load(lists, location, nullptr, &lowLatency));
+    EXPECT_EQ(lowLatency, c.ticked);
+  }
+}
+
+TEST_F(GuiSettingsTest, LowLatencyIsSavedAndLoadedBack) {
+  FakeDialogs dialogs;
+  for (const bool ticked : {true, false}) {
+    ASSERT_TRUE(GUISettings_Save(lists, location, dialogs, {}, ticked));
+    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")).back(), ticked ? "LowLatency=1" : "LowLatency=0");
+    bool loaded = !ticked;
+    ASSERT_TRUE(GUISettings_Load(lists, location, nullptr, &loaded));
+    EXPECT_EQ(loaded, ticked);
+  }
+}
+
 TEST_F(GuiSettingsTest, MissingFilesFailSilently) {
   std::filesystem::remove(files.program() / "MB_Settings.txt");
   EXPECT_FALSE(GUISettings_Load(lists, location));
   EXPECT_EQ(lists.comboBox2.selected, kHighQualityStartEntry);
 }
 
-TEST_F(GuiSettingsTest, SaveWritesFourLinesOrWarns) {
+TEST_F(GuiSettingsTest, SaveWritesFiveLinesOrWarns) {
   lists.comboBox3.selected = 3;
   lists.comboBox1.selected = 0;
   FakeDialogs dialogs;
   ASSERT_TRUE(GUISettings_Save(lists, location, dialogs));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (std::vector<std::string>{"InputDevice=USB Mic", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=1"}));
+            (std::vector<std::string>{"InputDevice=USB Mic", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=1",
+                                      "LowLatency=0"}));
   std::filesystem::remove(files.User("Harlow_MB_Settings.txt"));
   std::filesystem::create_directory(files.User("Harlow_MB_Settings.txt"));
   EXPECT_FALSE(GUISettings_Save(lists, location, dialogs));

@@ -203,6 +203,42 @@ TEST_F(WindowTest, RealTimeStartAndStopEnableReplayAndItsSave) {
   EXPECT_TRUE(Control("button2")->isEnabled());
 }
 
+// Under the real-time quality list, inside its group, clear of the group's other controls;
+// off while real time runs, whose delay and dropped frames the status line shows; saved when the
+// window closes. A screenshot of the run is written for the documentation.
+TEST_F(WindowTest, TheLowLatencyBoxSitsInTheRealTimeGroupAndIsSavedOnClose) {
+  Open();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  QCheckBox* box = Control<QCheckBox>("checkBox2");
+  QWidget* group = Control<QWidget>("groupBox3");
+  EXPECT_EQ(box->parentWidget(), group);
+  EXPECT_EQ(box->text(), "Low latency");
+  EXPECT_EQ(box->pos(), LayoutScale(form->font())(90, 70));
+  EXPECT_TRUE(group->rect().contains(box->geometry())) << "inside the group's frame";
+  for (const char* other : {"label1", "comboBox1", "button1", "button8", "button9"}) {
+    EXPECT_FALSE(box->geometry().intersects(Control<QWidget>(other)->geometry())) << other;
+  }
+  EXPECT_FALSE(box->isChecked());
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+  EXPECT_TRUE(box->isChecked());
+  Click("button1");
+  ASSERT_TRUE(Shows("button1", "Stop"));
+  EXPECT_FALSE(box->isEnabled());
+  EXPECT_TRUE(engine.Called("frames 30 0 0"));
+  engine.SetReadout({0.11, 0, 9, 3});
+  engine.message("Volume: 85");
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "Recording Volume: 85 %   delay 0.11 s   12 frames dropped"; }))
+      << Status().toStdString();
+  EXPECT_TRUE(form->grab().save(MB_ARTEFACT_DIR "/quill2-low-latency.png"));
+  Click("button1");
+  ASSERT_TRUE(Shows("button1", "Start"));
+  EXPECT_TRUE(box->isEnabled());
+  AnswerNextModal<QMessageBox>([](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")).back(), "LowLatency=1");
+}
+
 TEST_F(WindowTest, TheEqualiserPanelSendsGainsAndSwitchesProfiles) {
   Open();
   QCheckBox* lock = Control<QCheckBox>("checkBox1");
@@ -241,7 +277,7 @@ TEST_F(WindowTest, ClosingSavesTheSettingsWhileAnOperationRuns) {
   EXPECT_TRUE(closed);
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
             (std::vector<std::string>{"InputDevice=Default", "OutputDevice=Headset", "HQCalcQuality=10",
-                                      "RTCalcQuality=30"}));
+                                      "RTCalcQuality=30", "LowLatency=0"}));
   EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
 }
 
@@ -316,13 +352,13 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
 
   std::vector<QString> order;
   QWidget* at = Control<QWidget>("button4");
-  for (int i = 0; i < 27; ++i, at = at->nextInFocusChain()) {
+  for (int i = 0; i < 28; ++i, at = at->nextInFocusChain()) {
     while (at->focusPolicy() == Qt::NoFocus) at = at->nextInFocusChain();
     order.push_back(at->objectName());
   }
   const std::vector<QString> expected = {
       "button4",   "comboBox3", "comboBox4", "comboBox2",    "button2",       "button3",   "button5",
-      "button6",   "comboBox1", "button1",   "button8",      "button9",       "checkBox1", "EQPlusButton",
+      "button6",   "comboBox1", "checkBox2", "button1",      "button8",       "button9",   "checkBox1", "EQPlusButton",
       "EQMinusButton", "trackBar1", "trackBar2", "trackBar3", "trackBar4", "trackBar5", "trackBar6",
       "trackBar7", "trackBar8", "radioButton1", "radioButton2", "radioButton3", "button7"};
   EXPECT_EQ(order, expected);
