@@ -309,7 +309,8 @@ TEST_F(RealEngineWindow, ClosingDuringATranslationSavesTheSettingsAndLeavesItRun
   EXPECT_TRUE(closed);
   EXPECT_EQ(form->controller().state().FVMode, Translating);
   EXPECT_EQ(SavedSettings(), (std::vector<std::string>{"InputDevice=Virtual capture 0", "OutputDevice=Virtual playback 0",
-                                                       "HQCalcQuality=25", "RTCalcQuality=30"}));
+                                                       "HQCalcQuality=25", "RTCalcQuality=30",
+                                                       "LowLatency=0"}));
   HoldingEngine::Release();
   EXPECT_TRUE(WaitForIdle()) << "the translation ends by itself";
 }
