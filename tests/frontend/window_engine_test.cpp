@@ -251,7 +251,7 @@ TEST_F(RealEngineWindow, RecordTranslatePlaySaveAndRealTimeByClicks) {
 
   form->close();
   EXPECT_EQ(SavedSettings(), (std::vector<std::string>{"InputDevice=Virtual capture 0", "OutputDevice=Virtual playback 0",
-                                                       "HQCalcQuality=10", "RTCalcQuality=100"}));
+                                                       "HQCalcQuality=10", "RTCalcQuality=100", "LowLatency=0"}));
   EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
 }
 
