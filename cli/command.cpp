@@ -9,7 +9,8 @@ namespace mb::cli {
 
 int Usage(const char* command, const std::string& problem) {
   FinishProgress(false);
-  std::fprintf(stderr, "mimicbox %s: %s (see 'mimicbox %s --help')\n", command, problem.c_str(), command);
+  std::fprintf(stderr, "mimicbox %s: %s (see 'mimicbox %s --help')\n", command, problem.c_str(),
+               command);
   return kExitUsage;
 }
 
@@ -19,7 +20,8 @@ int Failure(const char* command, const std::string& problem) {
   return kExitFailure;
 }
 
-std::optional<int> ParseCommandLine(const char* command, const Arguments& args, std::optional<Options>& options) {
+std::optional<int> ParseCommandLine(const char* command, const Arguments& args,
+                                    std::optional<Options>& options) {
   const CommandDoc& doc = *FindCommandDoc(command);
   options.emplace(args, doc.options);
   if (!options->ok()) return Usage(command, options->error());
@@ -27,8 +29,11 @@ std::optional<int> ParseCommandLine(const char* command, const Arguments& args, 
     std::fputs(CommandHelp(doc).c_str(), stdout);
     return kExitOk;
   }
-  if (options->Flag("quiet") && options->Flag("verbose")) return Usage(command, "--quiet and --verbose cannot be used together");
-  SetVerbosity(options->Flag("quiet") ? Verbosity::kQuiet : options->Flag("verbose") ? Verbosity::kVerbose : Verbosity::kNormal);
+  if (options->Flag("quiet") && options->Flag("verbose"))
+    return Usage(command, "--quiet and --verbose cannot be used together");
+  SetVerbosity(options->Flag("quiet")     ? Verbosity::kQuiet
+               : options->Flag("verbose") ? Verbosity::kVerbose
+                                          : Verbosity::kNormal);
   return std::nullopt;
 }
 

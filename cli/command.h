@@ -23,7 +23,8 @@ int Failure(const char* command, const std::string& problem);
 // Parses `args` for `command` (its options from manual.h) and applies --quiet/--verbose.
 // Returns the status to end with at once — bad usage, or 0 after --help was shown — or
 // nothing when the command goes on with `options`.
-std::optional<int> ParseCommandLine(const char* command, const Arguments& args, std::optional<Options>& options);
+std::optional<int> ParseCommandLine(const char* command, const Arguments& args,
+                                    std::optional<Options>& options);
 
 // Database and translation (commands/database_commands.cpp, commands/translate_command.cpp).
 int RunBuildDb(const Arguments& args);

@@ -17,7 +17,7 @@ namespace mb::cli {
 
 namespace {
 
-constexpr int32_t kVoiceLimit = MB_TV_READ_LIMIT;           // samples the engine takes as target voice
+constexpr int32_t kVoiceLimit = MB_TV_READ_LIMIT;  // samples the engine takes as target voice
 constexpr int32_t kVoiceReadLimit = 2 * 3600 * MB_SAMPLE_RATE;  // read, to be cut with a warning
 constexpr double kShortVoiceSeconds = 60;
 
@@ -26,11 +26,12 @@ double SecondsOf(size_t samples) { return static_cast<double>(samples) / MB_SAMP
 // The target voice as the engine will take it, with the warnings its length calls for.
 bool ReadTargetVoice(const std::string& voice, std::vector<int16_t>& samples, std::string& error) {
   client::AudioInput input;
-  if (client::ReadAudioFile(voice, kVoiceReadLimit, input, error) != client::AudioReadStatus::kOk) return false;
+  if (client::ReadAudioFile(voice, kVoiceReadLimit, input, error) != client::AudioReadStatus::kOk)
+    return false;
   samples = std::move(input.samples);
   if (samples.size() > static_cast<size_t>(kVoiceLimit)) {
-    Warn("the target voice " + voice + " is " + Seconds(SecondsOf(samples.size())) + " long; only its first " +
-         Seconds(SecondsOf(kVoiceLimit)) + " are used");
+    Warn("the target voice " + voice + " is " + Seconds(SecondsOf(samples.size())) +
+         " long; only its first " + Seconds(SecondsOf(kVoiceLimit)) + " are used");
     samples.resize(kVoiceLimit);
   } else if (SecondsOf(samples.size()) < kShortVoiceSeconds) {
     Warn("the target voice " + voice + " is only " + Seconds(SecondsOf(samples.size())) +
@@ -75,7 +76,8 @@ bool BuildDatabase(const std::string& voice, const std::string& base, std::strin
   if (!TheEngine().SaveDatabase(base)) {
     const client::DatabaseInfo written = client::ReadDatabaseInfo(base);
     error = "cannot store the database at " + base + ": " +
-            (written.present ? std::string("the engine could not write it") : written.missingPart + " could not be written");
+            (written.present ? std::string("the engine could not write it")
+                             : written.missingPart + " could not be written");
     return false;
   }
   return true;
@@ -86,12 +88,13 @@ bool LoadOrBuildDatabase(const std::string& base, const std::string& voice, std:
   if (TheEngine().LoadDatabase(base)) return true;
   if (!std::filesystem::exists(voice)) {
     // The default voice was looked for in the folders the user is told.
-    const std::string where = voice == client::kTargetVoiceFileName
-                                  ? " (looked in " + client::DefaultFolderList(client::ProgramDataFolders()) + ")"
-                                  : "";
+    const std::string where =
+        voice == client::kTargetVoiceFileName
+            ? " (looked in " + client::DefaultFolderList(client::ProgramDataFolders()) + ")"
+            : "";
     error = "no database at " + base + " and no target voice " + voice + where +
-            " to build it from: give one with --voice FILE, or build the database first with 'mimicbox build-db "
-            "--voice FILE'";
+            " to build it from: give one with --voice FILE, or build the database first with "
+            "'mimicbox build-db --voice FILE'";
     return false;
   }
   return BuildDatabase(voice, base, error);

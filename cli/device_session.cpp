@@ -21,7 +21,7 @@ namespace mb::cli {
 namespace {
 
 constexpr int kMeterWidth = 30;
-constexpr int kMeterTop = 200;        // the bar spans twice a good level
+constexpr int kMeterTop = 200;  // the bar spans twice a good level
 // The engine's level is 100 at a good peak (12288) and 266 at full scale; from this on the
 // sound is clipped or about to be.
 constexpr int kOverloadLevel = 260;
@@ -91,13 +91,15 @@ std::optional<int> DeviceOption(const char* command, const Options& options, con
   const auto value = options.Value(name);
   int64_t parsed = 0;
   if (value && !ParseInteger(*value, 0, 1'000'000, parsed))
-    return Usage(command, std::string("--") + name + " needs a device number, not '" + *value + "'");
+    return Usage(command,
+                 std::string("--") + name + " needs a device number, not '" + *value + "'");
   device = static_cast<int32_t>(parsed);
   const int32_t count = wave::DeviceCount(direction);
   const std::string kind = direction == wave::Direction::Capture ? "capture" : "playback";
   if (device < count) return std::nullopt;
   return Failure(command, count == 0 ? "no " + kind + " device (see 'mimicbox devices')"
-                                     : "no " + kind + " device " + std::to_string(device) + " (see 'mimicbox devices')");
+                                     : "no " + kind + " device " + std::to_string(device) +
+                                           " (see 'mimicbox devices')");
 }
 
 std::optional<int> CheckAudioSetup(const char* command) {
@@ -151,9 +153,11 @@ std::optional<client::EngineMessage> StoppedRealTimeDevice(int32_t input, int32_
   }
   const int64_t stored = TheEngine().RealTimeStoreLength() / MB_BLOCK_SAMPLES;
   if (stored > captured + 1)
-    return client::EngineMessage{Kind::kCaptureLost, 0, wave::DeviceName(wave::Direction::Capture, input)};
+    return client::EngineMessage{Kind::kCaptureLost, 0,
+                                 wave::DeviceName(wave::Direction::Capture, input)};
   if (stored > played + 1)
-    return client::EngineMessage{Kind::kPlaybackLost, 0, wave::DeviceName(wave::Direction::Playback, output)};
+    return client::EngineMessage{Kind::kPlaybackLost, 0,
+                                 wave::DeviceName(wave::Direction::Playback, output)};
   return std::nullopt;
 }
 
@@ -164,7 +168,8 @@ std::string Meter() {
     volume = std::max(gCollected.volume, 0);
   }
   const int filled = std::min(volume, kMeterTop) * kMeterWidth / kMeterTop;
-  const std::string bar = "volume [" + std::string(filled, '#') + std::string(kMeterWidth - filled, ' ') + "] ";
+  const std::string bar =
+      "volume [" + std::string(filled, '#') + std::string(kMeterWidth - filled, ' ') + "] ";
   return bar + (volume >= kOverloadLevel ? "OVERLOAD" : std::to_string(volume) + " %");
 }
 
@@ -175,11 +180,12 @@ std::optional<client::EngineMessage> DeviceFailure() {
 
 std::string DescribeDeviceFailure(const client::EngineMessage& failure) {
   using Kind = client::EngineMessage::Kind;
-  const bool capture = failure.kind == Kind::kCaptureLost || failure.kind == Kind::kCaptureUnavailable;
+  const bool capture =
+      failure.kind == Kind::kCaptureLost || failure.kind == Kind::kCaptureUnavailable;
   const bool lost = failure.kind == Kind::kCaptureLost || failure.kind == Kind::kPlaybackLost;
   const std::string why = failure.reason.empty() ? "" : " (" + failure.reason + ")";
-  return std::string("the ") + (capture ? "capture" : "playback") + " device '" + failure.detail + "' " +
-         (lost ? "went away" : "could not be used") + why;
+  return std::string("the ") + (capture ? "capture" : "playback") + " device '" + failure.detail +
+         "' " + (lost ? "went away" : "could not be used") + why;
 }
 
 const client::BlockTimer& BlockTimes() { return gCollected.blockTimes; }

@@ -28,13 +28,15 @@ std::vector<std::string> SynopsisForms(const CommandDoc& command) {
   std::vector<std::string> forms;
   std::istringstream lines(command.synopsis);
   std::string form;
-  while (std::getline(lines, form)) forms.push_back(std::string("mimicbox ") + command.name + " " + form);
+  while (std::getline(lines, form))
+    forms.push_back(std::string("mimicbox ") + command.name + " " + form);
   if (forms.empty()) forms.push_back(std::string("mimicbox ") + command.name);
   return forms;
 }
 
 std::string OptionLabel(const OptionDoc& option) {
-  std::string label = option.shortName != '\0' ? std::string("-") + option.shortName + ", " : "    ";
+  std::string label =
+      option.shortName != '\0' ? std::string("-") + option.shortName + ", " : "    ";
   label += std::string("--") + option.longName;
   if (option.value != nullptr) label += std::string(" ") + option.value;
   return label;
@@ -74,8 +76,9 @@ std::string Wrap(const std::string& text, size_t indent, size_t width) {
 }
 
 std::string ProgramHelp() {
-  std::string out = "usage: mimicbox COMMAND [OPTIONS] [ARGUMENTS]\n       mimicbox help [COMMAND]\n"
-                    "       mimicbox --version\n\n";
+  std::string out =
+      "usage: mimicbox COMMAND [OPTIONS] [ARGUMENTS]\n       mimicbox help [COMMAND]\n       "
+      "mimicbox --version\n\n";
   out += Wrap(kProgramDescription, 0, kWidth);
   out += "\ncommands:\n";
   for (const CommandDoc& command : kCommandDocs) {
@@ -93,7 +96,8 @@ std::string ProgramHelp() {
 std::string CommandHelp(const CommandDoc& command) {
   std::string out;
   const std::vector<std::string> forms = SynopsisForms(command);
-  for (size_t k = 0; k < forms.size(); ++k) out += (k == 0 ? "usage: " : "       ") + forms[k] + "\n";
+  for (size_t k = 0; k < forms.size(); ++k)
+    out += (k == 0 ? "usage: " : "       ") + forms[k] + "\n";
   out += "\n" + Wrap(command.description, 0, kWidth);
   out += "\noptions:\n";
   AppendOptions(out, command.options);

@@ -36,9 +36,11 @@ bool CopyStandardInput(const std::string& file, std::string& error) {
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-bool ReadInput(const std::string& path, int64_t maxSamples, client::AudioInput& input, std::string& error) {
+bool ReadInput(const std::string& path, int64_t maxSamples, client::AudioInput& input,
+               std::string& error) {
   const auto limit = static_cast<int32_t>(std::min<int64_t>(maxSamples, INT32_MAX));
-  if (path != "-") return client::ReadAudioFile(path, limit, input, error) == client::AudioReadStatus::kOk;
+  if (path != "-")
+    return client::ReadAudioFile(path, limit, input, error) == client::AudioReadStatus::kOk;
   client::ScratchFolder scratch;
   const std::string copy = scratch.File("input");
   if (!scratch.ok()) {
@@ -46,7 +48,8 @@ bool ReadInput(const std::string& path, int64_t maxSamples, client::AudioInput& 
     return false;
   }
   return CopyStandardInput(copy, error) &&
-         client::ReadAudioFile(copy, InputName(path), limit, input, error) == client::AudioReadStatus::kOk;
+         client::ReadAudioFile(copy, InputName(path), limit, input, error) ==
+             client::AudioReadStatus::kOk;
 }
 
 }  // namespace mb::cli

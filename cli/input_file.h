@@ -13,6 +13,7 @@ namespace mb::cli {
 std::string InputName(const std::string& path);
 
 // Reads `path` as the engine's sound, at most `maxSamples`; `error` in plain words.
-bool ReadInput(const std::string& path, int64_t maxSamples, client::AudioInput& input, std::string& error);
+bool ReadInput(const std::string& path, int64_t maxSamples, client::AudioInput& input,
+               std::string& error);
 
 }  // namespace mb::cli

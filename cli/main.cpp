@@ -18,11 +18,14 @@ struct Entry {
 
 // Every command of manual.h, with the function that runs it.
 constexpr Entry kEntries[] = {
-    {"build-db", RunBuildDb}, {"translate", RunTranslate}, {"info", RunInfo},         {"devices", RunDevices},
-    {"record", RunRecord},    {"play", RunPlay},           {"realtime", RunRealtime},
+    {"build-db", RunBuildDb},  {"translate", RunTranslate}, {"info", RunInfo},
+    {"devices", RunDevices},   {"record", RunRecord},       {"play", RunPlay},
+    {"realtime", RunRealtime},
 };
 
-bool Is(const char* arg, const char* a, const char* b) { return std::strcmp(arg, a) == 0 || std::strcmp(arg, b) == 0; }
+bool Is(const char* arg, const char* a, const char* b) {
+  return std::strcmp(arg, a) == 0 || std::strcmp(arg, b) == 0;
+}
 
 // "mimicbox help [COMMAND]".
 int Help(int argc, char** argv) {
@@ -32,7 +35,8 @@ int Help(int argc, char** argv) {
   }
   const CommandDoc* doc = FindCommandDoc(argv[2]);
   if (doc == nullptr || argc > 3) {
-    std::fprintf(stderr, "mimicbox help: no command '%s' (see 'mimicbox --help')\n", argv[argc > 3 ? 3 : 2]);
+    std::fprintf(stderr, "mimicbox help: no command '%s' (see 'mimicbox --help')\n",
+                 argv[argc > 3 ? 3 : 2]);
     return kExitUsage;
   }
   std::fputs(CommandHelp(*doc).c_str(), stdout);
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
   for (const Entry& e : kEntries) {
     if (std::strcmp(argv[1], e.name) == 0) return e.run(Arguments(argv + 2, argv + argc));
   }
-  std::fprintf(stderr, "mimicbox: unknown %s '%s' (see 'mimicbox --help')\n", argv[1][0] == '-' ? "option" : "command",
-               argv[1]);
+  std::fprintf(stderr, "mimicbox: unknown %s '%s' (see 'mimicbox --help')\n",
+               argv[1][0] == '-' ? "option" : "command", argv[1]);
   return kExitUsage;
 }

@@ -8,9 +8,9 @@
 namespace mb::cli {
 
 struct OptionDoc {
-  char shortName;         // '\0' when the option has only its long form
-  const char* longName;   // without the leading "--"
-  const char* value;      // the value's name ("N", "FILE", "DIR" …); nullptr for a flag
+  char shortName;        // '\0' when the option has only its long form
+  const char* longName;  // without the leading "--"
+  const char* value;     // the value's name ("N", "FILE", "DIR" …); nullptr for a flag
   const char* text;
 };
 

@@ -12,7 +12,8 @@ Options::Options(const std::vector<std::string>& args, std::span<const OptionDoc
   for (size_t i = 0; i < args.size() && ok(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
-      positional_.insert(positional_.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      positional_.insert(positional_.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         args.end());
       break;
     }
     if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
@@ -27,14 +28,16 @@ Options::Options(const std::vector<std::string>& args, std::span<const OptionDoc
 
 const OptionDoc* Options::Find(const std::string& longName, char shortName) const {
   for (const OptionDoc& doc : known_)
-    if ((shortName != '\0' && doc.shortName == shortName) || (shortName == '\0' && longName == doc.longName))
+    if ((shortName != '\0' && doc.shortName == shortName) ||
+        (shortName == '\0' && longName == doc.longName))
       return &doc;
   return nullptr;
 }
 
 void Options::ParseLong(const std::string& arg, const std::vector<std::string>& args, size_t& i) {
   const size_t equals = arg.find('=');
-  const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  const std::string name =
+      arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
   const OptionDoc* doc = Find(name, '\0');
   if (doc == nullptr) {
     error_ = "unknown option --" + name;
@@ -42,11 +45,14 @@ void Options::ParseLong(const std::string& arg, const std::vector<std::string>& 
     error_ = "option --" + name + " takes no value";
   } else {
     Store(*doc, "--" + name,
-          equals == std::string::npos ? std::nullopt : std::optional<std::string>(arg.substr(equals + 1)), args, i);
+          equals == std::string::npos ? std::nullopt
+                                      : std::optional<std::string>(arg.substr(equals + 1)),
+          args, i);
   }
 }
 
-void Options::ParseShortGroup(const std::string& arg, const std::vector<std::string>& args, size_t& i) {
+void Options::ParseShortGroup(const std::string& arg, const std::vector<std::string>& args,
+                              size_t& i) {
   for (size_t k = 1; k < arg.size() && ok(); ++k) {
     const OptionDoc* doc = Find("", arg[k]);
     if (doc == nullptr) {
@@ -56,14 +62,16 @@ void Options::ParseShortGroup(const std::string& arg, const std::vector<std::str
     if (doc->value != nullptr) {
       // The rest of the group is the value: "-q5".
       Store(*doc, std::string("-") + arg[k],
-            k + 1 < arg.size() ? std::optional<std::string>(arg.substr(k + 1)) : std::nullopt, args, i);
+            k + 1 < arg.size() ? std::optional<std::string>(arg.substr(k + 1)) : std::nullopt, args,
+            i);
       return;
     }
     Store(*doc, std::string("-") + arg[k], std::nullopt, args, i);
   }
 }
 
-void Options::Store(const OptionDoc& doc, const std::string& spelled, const std::optional<std::string>& attached,
+void Options::Store(const OptionDoc& doc, const std::string& spelled,
+                    const std::optional<std::string>& attached,
                     const std::vector<std::string>& args, size_t& i) {
   if (doc.value == nullptr) {
     flags_.insert(doc.longName);
@@ -108,7 +116,8 @@ bool SplitList(const std::string& text, size_t count, std::vector<std::string>& 
   size_t start = 0;
   while (true) {
     const size_t comma = text.find(',', start);
-    fields.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    fields.push_back(
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }

@@ -34,8 +34,9 @@ class Options {
   void ParseLong(const std::string& arg, const std::vector<std::string>& args, size_t& i);
   void ParseShortGroup(const std::string& arg, const std::vector<std::string>& args, size_t& i);
   // Stores `doc`'s value: `attached` when given, else the next argument.
-  void Store(const OptionDoc& doc, const std::string& spelled, const std::optional<std::string>& attached,
-             const std::vector<std::string>& args, size_t& i);
+  void Store(const OptionDoc& doc, const std::string& spelled,
+             const std::optional<std::string>& attached, const std::vector<std::string>& args,
+             size_t& i);
 
   std::vector<OptionDoc> known_;
 

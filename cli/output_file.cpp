@@ -27,7 +27,8 @@ bool CopyToStandardOutput(const std::string& file, std::string& reason) {
   while (in) {
     in.read(buffer, sizeof buffer);
     for (std::streamsize at = 0; at < in.gcount();) {
-      const ssize_t wrote = write(STDOUT_FILENO, buffer + at, static_cast<size_t>(in.gcount() - at));
+      const ssize_t wrote =
+          write(STDOUT_FILENO, buffer + at, static_cast<size_t>(in.gcount() - at));
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote <= 0) {
         reason = Reason(errno);
@@ -41,15 +42,17 @@ bool CopyToStandardOutput(const std::string& file, std::string& reason) {
 
 }  // namespace
 
-bool OutputFile::Prepare(const std::string& path, const std::optional<std::string>& type, std::string& problem,
-                         bool& usage) {
+bool OutputFile::Prepare(const std::string& path, const std::optional<std::string>& type,
+                         std::string& problem, bool& usage) {
   path_ = path;
   usage = true;
-  const auto chosen = type ? client::AudioTypeOfWord(*type)
-                           : ToStandardOutput() ? std::optional(client::AudioType::kWav) : client::AudioTypeOfName(path);
+  const auto chosen = type                 ? client::AudioTypeOfWord(*type)
+                      : ToStandardOutput() ? std::optional(client::AudioType::kWav)
+                                           : client::AudioTypeOfName(path);
   if (!chosen) {
     problem = type ? "--type takes wav, flac, ogg or mp3, not '" + *type + "'"
-                   : "cannot tell the type of " + path + " from its name: use .wav, .flac, .ogg or .mp3, or --type";
+                   : "cannot tell the type of " + path +
+                         " from its name: use .wav, .flac, .ogg or .mp3, or --type";
     return false;
   }
   type_ = *chosen;
@@ -83,7 +86,8 @@ bool OutputFile::WriteInPlace(std::span<const int16_t> samples, std::string& rea
   return true;
 }
 
-bool OutputFile::WriteToStandardOutput(std::span<const int16_t> samples, std::string& reason) const {
+bool OutputFile::WriteToStandardOutput(std::span<const int16_t> samples,
+                                       std::string& reason) const {
   // The whole file is made first: a WAV header then holds the true length, and the compressed
   // types need a seekable file while they are written.
   client::ScratchFolder scratch;
@@ -107,7 +111,8 @@ std::optional<std::string> OutputFile::Recover(std::span<const int16_t> samples)
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
   const std::string stem = ToStandardOutput() ? "output" : fs::path(path_).stem().string();
-  const std::string file = folder + "/" + stem + "-" + stamp + "-" + std::to_string(getpid()) + ".wav";
+  const std::string file =
+      folder + "/" + stem + "-" + stamp + "-" + std::to_string(getpid()) + ".wav";
   std::string reason;
   if (!client::WriteAudioFile(samples, file, client::AudioType::kWav, reason)) return std::nullopt;
   return file;
@@ -115,10 +120,12 @@ std::optional<std::string> OutputFile::Recover(std::span<const int16_t> samples)
 
 bool OutputFile::Deliver(std::span<const int16_t> samples, std::string& problem) const {
   std::string reason;
-  if (ToStandardOutput() ? WriteToStandardOutput(samples, reason) : WriteInPlace(samples, reason)) return true;
+  if (ToStandardOutput() ? WriteToStandardOutput(samples, reason) : WriteInPlace(samples, reason))
+    return true;
   problem = "cannot write " + Name() + ": " + reason;
   const auto kept = Recover(samples);
-  problem += kept ? "; the sound is kept in " + *kept : "; the sound could not be kept anywhere either";
+  problem +=
+      kept ? "; the sound is kept in " + *kept : "; the sound could not be kept anywhere either";
   return false;
 }
 

@@ -19,7 +19,8 @@ class OutputFile {
  public:
   // Decides the type and checks that `path` can be created. False with one line for the user in
   // `problem`; `usage` says whether it is bad usage (an unknown type) rather than a failure.
-  bool Prepare(const std::string& path, const std::optional<std::string>& type, std::string& problem, bool& usage);
+  bool Prepare(const std::string& path, const std::optional<std::string>& type,
+               std::string& problem, bool& usage);
 
   // Writes the samples (at least one). False when they could not go where asked; `problem` then
   // says why and where the recovery file is, if one could be written.

@@ -46,7 +46,7 @@ const char* gStage = nullptr;  // description of the stage shown
 int gPercent = -1;             // highest percentage of that stage so far
 int gShownStep = -1;           // last step drawn: a percent on a terminal, else tens
 bool gLineOpen = false;
-std::string gLastStatus;       // the status line shown, redrawn only when it changes
+std::string gLastStatus;  // the status line shown, redrawn only when it changes
 int gPiece = 0, gPieces = 1;
 std::map<std::string, int> gMessages;
 

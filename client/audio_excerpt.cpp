@@ -15,10 +15,18 @@ namespace {
 // Resampling the excerpt may give a few samples more than its length promises.
 constexpr int32_t kConversionSlack = 64;
 
-sf_count_t ReadFrames(SNDFILE* file, short* frames, sf_count_t count) { return sf_readf_short(file, frames, count); }
-sf_count_t ReadFrames(SNDFILE* file, float* frames, sf_count_t count) { return sf_readf_float(file, frames, count); }
-sf_count_t WriteFrames(SNDFILE* file, const short* frames, sf_count_t count) { return sf_writef_short(file, frames, count); }
-sf_count_t WriteFrames(SNDFILE* file, const float* frames, sf_count_t count) { return sf_writef_float(file, frames, count); }
+sf_count_t ReadFrames(SNDFILE* file, short* frames, sf_count_t count) {
+  return sf_readf_short(file, frames, count);
+}
+sf_count_t ReadFrames(SNDFILE* file, float* frames, sf_count_t count) {
+  return sf_readf_float(file, frames, count);
+}
+sf_count_t WriteFrames(SNDFILE* file, const short* frames, sf_count_t count) {
+  return sf_writef_short(file, frames, count);
+}
+sf_count_t WriteFrames(SNDFILE* file, const float* frames, sf_count_t count) {
+  return sf_writef_float(file, frames, count);
+}
 
 // Copies up to `frames` frames from `in` to `out` in blocks of `Sample`.
 template <typename Sample>
@@ -50,8 +58,8 @@ bool CopyStart(SNDFILE* in, const SF_INFO& inInfo, sf_count_t frames, const std:
 
 }  // namespace
 
-AudioReadStatus ReadAudioFileStart(const std::string& path, int32_t maxSamples, AudioInput& input, bool& cut,
-                                   std::string& error) {
+AudioReadStatus ReadAudioFileStart(const std::string& path, int32_t maxSamples, AudioInput& input,
+                                   bool& cut, std::string& error) {
   cut = false;
   const AudioReadStatus whole = ReadAudioFile(path, maxSamples, input, error);
   if (whole != AudioReadStatus::kTooLong) return whole;
@@ -60,7 +68,8 @@ AudioReadStatus ReadAudioFileStart(const std::string& path, int32_t maxSamples, 
   SNDFILE* in = sf_open(path.c_str(), SFM_READ, &info);
   ScratchFolder scratch;
   const std::string excerpt = scratch.File("excerpt.wav");
-  const auto frames = static_cast<sf_count_t>(std::ceil(static_cast<double>(maxSamples) * info.samplerate / kEngineRate));
+  const auto frames = static_cast<sf_count_t>(
+      std::ceil(static_cast<double>(maxSamples) * info.samplerate / kEngineRate));
   const bool copied = in != nullptr && scratch.ok() && CopyStart(in, info, frames, excerpt);
   if (in != nullptr) sf_close(in);
   const double seconds = input.inputSeconds;
@@ -68,9 +77,11 @@ AudioReadStatus ReadAudioFileStart(const std::string& path, int32_t maxSamples, 
     error = "cannot decode " + path;
     return AudioReadStatus::kFailed;
   }
-  const AudioReadStatus status = ReadAudioFile(excerpt, path, maxSamples + kConversionSlack, input, error);
+  const AudioReadStatus status =
+      ReadAudioFile(excerpt, path, maxSamples + kConversionSlack, input, error);
   if (status != AudioReadStatus::kOk) return status;
-  if (input.samples.size() > static_cast<size_t>(maxSamples)) input.samples.resize(static_cast<size_t>(maxSamples));
+  if (input.samples.size() > static_cast<size_t>(maxSamples))
+    input.samples.resize(static_cast<size_t>(maxSamples));
   input.inputSeconds = seconds;
   cut = true;
   return AudioReadStatus::kOk;

@@ -12,7 +12,7 @@ namespace mb::client {
 
 // Reads at most the first `maxSamples` samples (at 44100 Hz) of `path`; `cut` says whether the
 // file was longer. input.inputSeconds is the whole file's length.
-AudioReadStatus ReadAudioFileStart(const std::string& path, int32_t maxSamples, AudioInput& input, bool& cut,
-                                   std::string& error);
+AudioReadStatus ReadAudioFileStart(const std::string& path, int32_t maxSamples, AudioInput& input,
+                                   bool& cut, std::string& error);
 
 }  // namespace mb::client

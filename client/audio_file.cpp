@@ -1,9 +1,8 @@
 #include "client/audio_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <soxr.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +69,8 @@ bool Resample(const std::vector<float>& in, double inRate, std::vector<float>& o
     const bool flushing = position == in.size();  // no more input: soxr gives out what it holds
     size_t taken = 0, given = 0;
     error = soxr_process(resampler.get(), flushing ? nullptr : in.data() + position,
-                         std::min(kPiece, in.size() - position), &taken, piece.data(), piece.size(), &given);
+                         std::min(kPiece, in.size() - position), &taken, piece.data(), piece.size(),
+                         &given);
     if (error != nullptr) return false;
     position += taken;
     out.insert(out.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(given));
@@ -87,7 +87,8 @@ std::string Unreadable(const std::string& path, const std::string& name) {
   const bool ok = fstat(fd, &status) == 0;
   close(fd);
   if (ok && S_ISDIR(status.st_mode)) return "cannot read " + name + ": it is a folder";
-  if (ok && S_ISREG(status.st_mode) && status.st_size == 0) return "cannot read " + name + ": the file is empty";
+  if (ok && S_ISREG(status.st_mode) && status.st_size == 0)
+    return "cannot read " + name + ": the file is empty";
   return {};
 }
 
@@ -118,8 +119,8 @@ AudioReadStatus ReadAudioFile(const std::string& path, const std::string& name, 
       static_cast<sf_count_t>(std::ceil(limitSeconds * info.samplerate)) + 1;
   auto tooLong = [&](double seconds) {
     error = name + " is " + Seconds(seconds) + " long; the limit is " +
-            std::to_string(static_cast<int>(limitSeconds)) + " s (" +
-            std::to_string(maxSamples) + " samples at 44100 Hz)";
+            std::to_string(static_cast<int>(limitSeconds)) + " s (" + std::to_string(maxSamples) +
+            " samples at 44100 Hz)";
     return AudioReadStatus::kTooLong;
   };
   if (info.frames > maxFrames) return tooLong(input.inputSeconds);

@@ -35,12 +35,14 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 std::string Lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return out;
 }
 
 // libsndfile's writer for the compressed types.
-bool WriteEncoded(std::span<const int16_t> samples, const std::string& path, int format, std::string& error) {
+bool WriteEncoded(std::span<const int16_t> samples, const std::string& path, int format,
+                  std::string& error) {
   SF_INFO info{};
   info.samplerate = MB_SAMPLE_RATE;
   info.channels = 1;
@@ -87,7 +89,8 @@ const char* AudioTypeWord(AudioType type) {
   return "wav";
 }
 
-bool WriteAudioFile(std::span<const int16_t> samples, const std::string& path, AudioType type, std::string& error) {
+bool WriteAudioFile(std::span<const int16_t> samples, const std::string& path, AudioType type,
+                    std::string& error) {
   if (type != AudioType::kWav) {
     for (const Known& k : kKnown)
       if (k.type == type) return WriteEncoded(samples, path, k.format, error);

@@ -23,6 +23,7 @@ const char* AudioTypeWord(AudioType type);
 
 // Writes `samples` as `type` at `path`. False with the reason in `error`, in plain words (for
 // WAV the engine's, which reaches this thread when the engine was started by DllEngine).
-bool WriteAudioFile(std::span<const int16_t> samples, const std::string& path, AudioType type, std::string& error);
+bool WriteAudioFile(std::span<const int16_t> samples, const std::string& path, AudioType type,
+                    std::string& error);
 
 }  // namespace mb::client

@@ -32,20 +32,24 @@ std::optional<DatabasePart> ReadPart(const std::string& name) {
   const int64_t samples = part.samples;
   int32_t extraWords = 0;
   if (!ReadAt(in, MB_TV_FILE_SAMPLES_OFFSET + 2 * samples, extraWords) || extraWords < 0 ||
-      extraWords > MB_TV_FILE_FILLER_WORDS || !ReadAt(in, MB_TV_FILE_MEAN_LEVEL_OFFSET(samples), part.meanLevel) ||
+      extraWords > MB_TV_FILE_FILLER_WORDS ||
+      !ReadAt(in, MB_TV_FILE_MEAN_LEVEL_OFFSET(samples), part.meanLevel) ||
       !ReadAt(in, MB_TV_FILE_RECORD_COUNT_OFFSET(samples), part.records))
     return std::nullopt;
   part.records = std::clamp(part.records, 0, MB_TV_SPECTRA_CAPACITY);
   std::error_code error;
   part.bytes = std::filesystem::file_size(name, error);
-  const int64_t whole = MB_TV_FILE_RECORDS_OFFSET(samples) + int64_t{MB_TV_FILE_RECORD_BYTES} * part.records;
+  const int64_t whole =
+      MB_TV_FILE_RECORDS_OFFSET(samples) + int64_t{MB_TV_FILE_RECORD_BYTES} * part.records;
   if (error || part.bytes < static_cast<uintmax_t>(whole)) return std::nullopt;
   return part;
 }
 
 }  // namespace
 
-std::string DatabasePartName(const std::string& base, int k) { return base + "." + std::to_string(k); }
+std::string DatabasePartName(const std::string& base, int k) {
+  return base + "." + std::to_string(k);
+}
 
 DatabaseInfo ReadDatabaseInfo(const std::string& base) {
   DatabaseInfo info;

@@ -40,7 +40,9 @@ void DllEngine::ForgetDatabase() { mb_sub_050(); }
 bool DllEngine::LoadDatabase(const std::string& path) {
   return WithEnginePath(path, [](const char16_t* p) { return mb_sub_002(p, u""); });
 }
-bool DllEngine::ReadTargetVoice(const std::string& path) { return WithEnginePath(path, mb_sub_093); }
+bool DllEngine::ReadTargetVoice(const std::string& path) {
+  return WithEnginePath(path, mb_sub_093);
+}
 bool DllEngine::BuildDatabase() { return mb_sub_046(true, true); }
 bool DllEngine::SaveDatabase(const std::string& path) {
   return WithEnginePath(path, [](const char16_t* p) { return mb_sub_020(p, u""); });
@@ -48,7 +50,9 @@ bool DllEngine::SaveDatabase(const std::string& path) {
 void DllEngine::SetCaptureDevice(int32_t device) { mb_sub_061(device); }
 void DllEngine::SetPlaybackDevice(int32_t device) { mb_sub_062(device); }
 void DllEngine::SetQuality(int32_t quality) { mb_sub_010(quality); }
-void DllEngine::SetEqualiser(const std::array<double, MB_EQ_BANDS>& gains) { mb_sub_076(gains.data()); }
+void DllEngine::SetEqualiser(const std::array<double, MB_EQ_BANDS>& gains) {
+  mb_sub_076(gains.data());
+}
 void DllEngine::ForgetSourceAnalysis() { mb_sub_051(); }
 RecordingFromFile DllEngine::UseAudioFileAsRecording(const std::string& path) {
   AudioInput input;
@@ -58,7 +62,8 @@ RecordingFromFile DllEngine::UseAudioFileAsRecording(const std::string& path) {
     return recording;
   }
   if (input.samples.empty()) return {false, path + " holds no sound"};
-  if (!HandSourceVoiceToEngine(input.samples)) return {false, "the engine could not take the sound"};
+  if (!HandSourceVoiceToEngine(input.samples))
+    return {false, "the engine could not take the sound"};
   recording.used = true;
   recording.seconds = static_cast<double>(input.samples.size()) / MB_SAMPLE_RATE;
   recording.fileSeconds = input.inputSeconds;
@@ -86,7 +91,8 @@ RealTimeReadout DllEngine::ReadRealTime() {
   readout.lateFramesDropped = counts.lateFramesDropped;
   readout.capturedFramesSkipped = counts.capturedFramesSkipped;
   readout.delaySeconds = CurrentCaptureToSoundSeconds(counts.unplayedSamples);
-  if (const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback); playback.valid) {
+  if (const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
+      playback.valid) {
     readout.lateBlocks = playback.gaps;
   }
   return readout;

@@ -16,10 +16,10 @@ namespace mb::client {
 
 struct RecordingFromFile {
   bool used = false;
-  std::string error;         // why the file was not used
-  double seconds = 0;        // the recording's length
-  double fileSeconds = 0;    // the file's
-  bool cut = false;          // the file was longer than a recording holds
+  std::string error;       // why the file was not used
+  double seconds = 0;      // the recording's length
+  double fileSeconds = 0;  // the file's
+  bool cut = false;        // the file was longer than a recording holds
 };
 
 // What a real-time run measured so far, read from the devices' clocks and the engine's counts
@@ -45,15 +45,15 @@ class Engine {
   virtual ~Engine() = default;
 
   virtual void Initialise(MB_MessageCallBack message, MB_ProgressCallBack progress) = 0;  // 001
-  virtual void ForgetDatabase() = 0;                                                     // 050
-  virtual bool LoadDatabase(const std::string& path) = 0;                                // 002
-  virtual bool ReadTargetVoice(const std::string& path) = 0;                             // 093
-  virtual bool BuildDatabase() = 0;                                                      // 046(true, true)
-  virtual bool SaveDatabase(const std::string& path) = 0;                                // 020
+  virtual void ForgetDatabase() = 0;                                                      // 050
+  virtual bool LoadDatabase(const std::string& path) = 0;                                 // 002
+  virtual bool ReadTargetVoice(const std::string& path) = 0;                              // 093
+  virtual bool BuildDatabase() = 0;                        // 046(true, true)
+  virtual bool SaveDatabase(const std::string& path) = 0;  // 020
 
-  virtual void SetCaptureDevice(int32_t device) = 0;   // 061
-  virtual void SetPlaybackDevice(int32_t device) = 0;  // 062
-  virtual void SetQuality(int32_t quality) = 0;        // 010
+  virtual void SetCaptureDevice(int32_t device) = 0;                            // 061
+  virtual void SetPlaybackDevice(int32_t device) = 0;                           // 062
+  virtual void SetQuality(int32_t quality) = 0;                                 // 010
   virtual void SetEqualiser(const std::array<double, MB_EQ_BANDS>& gains) = 0;  // 076
 
   virtual void ForgetSourceAnalysis() = 0;  // 051
@@ -61,25 +61,26 @@ class Engine {
   // the command-line tool decodes its input, cut to what a recording holds (MB_VOICE_USABLE),
   // then 006 reads it from a source-voice file. The recording is unchanged when this fails.
   virtual RecordingFromFile UseAudioFileAsRecording(const std::string& path) = 0;
-  virtual void RecordSourceVoice() = 0;     // 030, until stopped
-  virtual void StopRecording() = 0;         // 031
-  virtual void PrepareTranslation() = 0;    // 045, no work
-  virtual void Translate() = 0;             // 011, until done or stopped
-  virtual void StopTranslation() = 0;       // 040
-  virtual void PlayResult() = 0;            // 013, until done or stopped
-  virtual void PlayRealTimeStore() = 0;     // 078, until done or stopped
-  virtual void StopPlaying() = 0;           // 079
-  virtual void PlayTargetVoice() = 0;       // 021, until done or stopped
+  virtual void RecordSourceVoice() = 0;       // 030, until stopped
+  virtual void StopRecording() = 0;           // 031
+  virtual void PrepareTranslation() = 0;      // 045, no work
+  virtual void Translate() = 0;               // 011, until done or stopped
+  virtual void StopTranslation() = 0;         // 040
+  virtual void PlayResult() = 0;              // 013, until done or stopped
+  virtual void PlayRealTimeStore() = 0;       // 078, until done or stopped
+  virtual void StopPlaying() = 0;             // 079
+  virtual void PlayTargetVoice() = 0;         // 021, until done or stopped
   virtual void StopPlayingTargetVoice() = 0;  // 034
 
-  virtual bool RealTimeRunning() = 0;            // 005
-  virtual void StartRealTime() = 0;              // 003(false)
+  virtual bool RealTimeRunning() = 0;  // 005
+  virtual void StartRealTime() = 0;    // 003(false)
   // The frame mode (client/realtime_start.h) on these devices at this quality, which it sets
   // itself; false when it ended at its start (the engine's message says why).
-  virtual bool StartRealTimeFrames(int32_t quality, int32_t input, int32_t output) = 0;  // mbx_realtime_start
-  virtual void StopRealTime() = 0;               // 004
-  virtual RealTimeReadout ReadRealTime() = 0;     // device clocks, mbx_realtime_counts
-  virtual int32_t RealTimeStoreLength() = 0;     // 080
+  virtual bool StartRealTimeFrames(int32_t quality, int32_t input,
+                                   int32_t output) = 0;  // mbx_realtime_start
+  virtual void StopRealTime() = 0;                       // 004
+  virtual RealTimeReadout ReadRealTime() = 0;            // device clocks, mbx_realtime_counts
+  virtual int32_t RealTimeStoreLength() = 0;             // 080
 
   // On failure `reason` receives the engine's reason (the system's text, such as "No space left
   // on device"), or stays empty when it gave none (nothing to save).

@@ -9,7 +9,9 @@ namespace mb::client {
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 // A whole decimal number with optional white space around it and an optional sign; 0 otherwise.
 int WholeNumberOrZero(std::string_view text) {
@@ -95,10 +97,12 @@ bool IsFileFailure(EngineMessage::Kind kind) {
 
 bool IsDeviceFailure(EngineMessage::Kind kind) {
   using Kind = EngineMessage::Kind;
-  return kind == Kind::kCaptureUnavailable || kind == Kind::kPlaybackUnavailable || kind == Kind::kCaptureLost ||
-         kind == Kind::kPlaybackLost;
+  return kind == Kind::kCaptureUnavailable || kind == Kind::kPlaybackUnavailable ||
+         kind == Kind::kCaptureLost || kind == Kind::kPlaybackLost;
 }
 
-bool EndsOperation(EngineMessage::Kind kind) { return IsDeviceFailure(kind) || kind == EngineMessage::Kind::kStartFailed; }
+bool EndsOperation(EngineMessage::Kind kind) {
+  return IsDeviceFailure(kind) || kind == EngineMessage::Kind::kStartFailed;
+}
 
 }  // namespace mb::client

@@ -11,15 +11,15 @@ namespace mb::client {
 
 struct EngineMessage {
   enum class Kind {
-    kVolume,               // `level`: percent of a good peak (12288), up to 266; 0 when unreadable
-    kCaptureUnavailable,   // `detail`: the device's name; `reason`: why it could not be opened
+    kVolume,              // `level`: percent of a good peak (12288), up to 266; 0 when unreadable
+    kCaptureUnavailable,  // `detail`: the device's name; `reason`: why it could not be opened
     kPlaybackUnavailable,
-    kCaptureLost,          // `detail`: the device's name
+    kCaptureLost,  // `detail`: the device's name
     kPlaybackLost,
-    kFileWriteFailed,      // `detail`: the file's path; `reason`: the system's or the file's
+    kFileWriteFailed,  // `detail`: the file's path; `reason`: the system's or the file's
     kFileReadFailed,
-    kStartFailed,          // `detail`: the system's reason
-    kCalculationWarning,   // ambiguity or no spectrum: the engine's internal bookkeeping
+    kStartFailed,         // `detail`: the system's reason
+    kCalculationWarning,  // ambiguity or no spectrum: the engine's internal bookkeeping
     kOther,
   };
   Kind kind = Kind::kOther;

@@ -20,9 +20,11 @@ std::optional<std::u16string> EnginePath(std::string_view utf8, std::string* ref
   auto wide = Utf8ToUtf16(utf8);
   if (!wide) return Refuse(refusal, "it is not valid UTF-8");
   // A NUL would end the name early: the engine would open a shorter one.
-  if (wide->find(u'\0') != std::u16string::npos) return Refuse(refusal, "it contains a NUL character");
+  if (wide->find(u'\0') != std::u16string::npos)
+    return Refuse(refusal, "it contains a NUL character");
   if (wide->size() > kLongestPath)
-    return Refuse(refusal, "it is longer than " + std::to_string(kLongestPath) + " UTF-16 code units");
+    return Refuse(refusal,
+                  "it is longer than " + std::to_string(kLongestPath) + " UTF-16 code units");
   return wide;
 }
 

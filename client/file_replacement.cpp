@@ -36,8 +36,9 @@ std::optional<std::string> CreateBeside(const fs::path& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
-    const std::string name = (target.parent_path() / (".mimicbox-" + std::string(tag) + "-")).string() +
-                             target.filename().string();
+    const std::string name =
+        (target.parent_path() / (".mimicbox-" + std::string(tag) + "-")).string() +
+        target.filename().string();
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);

@@ -18,7 +18,8 @@
 
 namespace mb::client {
 
-inline constexpr int64_t kRecordSamples = MB_FRAME_SAMPLES;  // samples the calculation appends per record
+inline constexpr int64_t kRecordSamples =
+    MB_FRAME_SAMPLES;  // samples the calculation appends per record
 inline constexpr int64_t kPieceSamples = MB_VOICE_USABLE / kRecordSamples * kRecordSamples;
 inline constexpr int64_t kPieceOverlap = 8 * kRecordSamples;
 inline constexpr int64_t kCrossfadeStart = 4 * kRecordSamples;  // within the overlap
@@ -35,7 +36,8 @@ std::vector<Piece> PlanPieces(int64_t samples);
 
 // Adds the translation of `piece` to `result`, which holds the translation of everything before
 // it, from source position 0. `translated` starts at the piece's start.
-void JoinPiece(std::vector<int16_t>& result, const Piece& piece, std::span<const int16_t> translated);
+void JoinPiece(std::vector<int16_t>& result, const Piece& piece,
+               std::span<const int16_t> translated);
 
 // After the last piece of more than one: scales the result down so its peak is at most 32000.
 void LimitPeak(std::vector<int16_t>& result);
@@ -43,7 +45,7 @@ void LimitPeak(std::vector<int16_t>& result);
 // Translates `source` with the engine's current database, quality and equaliser. `onPiece`
 // is told each piece's index and the count before it starts. Nothing when the samples cannot be
 // handed to the engine or taken back.
-std::optional<std::vector<int16_t>> TranslateAnyLength(std::span<const int16_t> source,
-                                                       const std::function<void(int, int)>& onPiece);
+std::optional<std::vector<int16_t>> TranslateAnyLength(
+    std::span<const int16_t> source, const std::function<void(int, int)>& onPiece);
 
 }  // namespace mb::client

@@ -14,10 +14,12 @@ double SteadyNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::optional<double> CaptureToSoundSeconds(const wave::DeviceClock& capture, const wave::DeviceClock& playback,
+std::optional<double> CaptureToSoundSeconds(const wave::DeviceClock& capture,
+                                            const wave::DeviceClock& playback,
                                             int64_t unplayedSamples) {
   double seconds = 0;
-  if (!wave::CaptureToSoundSeconds(capture, playback, unplayedSamples, seconds)) return std::nullopt;
+  if (!wave::CaptureToSoundSeconds(capture, playback, unplayedSamples, seconds))
+    return std::nullopt;
   return seconds;
 }
 
@@ -32,7 +34,8 @@ void BlockTimer::Report(int32_t done, int32_t total, const char* tag, double sec
   std::lock_guard<std::mutex> guard(lock_);
   if (std::strcmp(tag, MB_TAG_SV_GET_SPECTRA) == 0) {
     if (!blockStart_) blockStart_ = seconds;
-  } else if (std::strcmp(tag, MB_TAG_FV_CALCULATE) == 0 && done >= total && total > 0 && blockStart_) {
+  } else if (std::strcmp(tag, MB_TAG_FV_CALCULATE) == 0 && done >= total && total > 0 &&
+             blockStart_) {
     durations_.push_back(seconds - *blockStart_);
     blockStart_.reset();
   }
@@ -40,7 +43,8 @@ void BlockTimer::Report(int32_t done, int32_t total, const char* tag, double sec
 
 BlockTimer::Summary BlockTimer::Summarise() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return {static_cast<int64_t>(durations_.size()), Percentile(durations_, 0.5), Percentile(durations_, 0.99)};
+  return {static_cast<int64_t>(durations_.size()), Percentile(durations_, 0.5),
+          Percentile(durations_, 0.99)};
 }
 
 double Percentile(std::vector<double> values, double q) {

@@ -29,7 +29,8 @@ double SteadyNow();
 
 // Seconds from capture to sound from the two clocks, `unplayedSamples` captured samples having
 // never been played; nothing while either clock is not valid.
-std::optional<double> CaptureToSoundSeconds(const wave::DeviceClock& capture, const wave::DeviceClock& playback,
+std::optional<double> CaptureToSoundSeconds(const wave::DeviceClock& capture,
+                                            const wave::DeviceClock& playback,
                                             int64_t unplayedSamples = 0);
 // The same, from the clocks of the devices open now.
 std::optional<double> CurrentCaptureToSoundSeconds(int64_t unplayedSamples = 0);

@@ -27,7 +27,8 @@ void WriteRaw(std::ofstream& out, const T* data, size_t count) {
 
 template <typename T>
 bool ReadRaw(std::ifstream& in, T* data, size_t count) {
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(data), static_cast<std::streamsize>(sizeof(T) * count)));
+  return static_cast<bool>(
+      in.read(reinterpret_cast<char*>(data), static_cast<std::streamsize>(sizeof(T) * count)));
 }
 
 // A source-voice file of the samples, without a text.
@@ -45,12 +46,14 @@ bool WriteSourceVoiceFile(const std::string& path, std::span<const int16_t> samp
 
 // The samples of a source-voice file (its text is not read) or of a final-voice file: the two
 // begin alike and differ in their magic.
-std::optional<std::vector<int16_t>> ReadVoiceFile(const std::string& path, std::u16string_view expected) {
+std::optional<std::vector<int16_t>> ReadVoiceFile(const std::string& path,
+                                                  std::u16string_view expected) {
   std::ifstream in(path, std::ios::binary);
   char16_t magic[MB_FILE_MAGIC_UNITS];
   int32_t count = 0;
-  if (!ReadRaw(in, magic, MB_FILE_MAGIC_UNITS) || !std::equal(expected.begin(), expected.end(), magic) ||
-      !ReadRaw(in, &count, 1) || count < 0 || count > MB_VOICE_CAPACITY)
+  if (!ReadRaw(in, magic, MB_FILE_MAGIC_UNITS) ||
+      !std::equal(expected.begin(), expected.end(), magic) || !ReadRaw(in, &count, 1) ||
+      count < 0 || count > MB_VOICE_CAPACITY)
     return std::nullopt;
   std::vector<int16_t> samples(static_cast<size_t>(count));
   if (!ReadRaw(in, samples.data(), samples.size())) return std::nullopt;
@@ -71,7 +74,8 @@ bool HandSourceVoiceToEngine(std::span<const int16_t> samples) {
 std::optional<std::vector<int16_t>> TakeSourceVoiceFromEngine() {
   ScratchFolder scratch;
   const std::string file = scratch.File("source.mbsv");
-  if (!scratch.ok() || !WithEnginePath(file, [](const char16_t* path) { return mb_sub_036(path, nullptr); }))
+  if (!scratch.ok() ||
+      !WithEnginePath(file, [](const char16_t* path) { return mb_sub_036(path, nullptr); }))
     return std::nullopt;
   return ReadVoiceFile(file, kMagic);
 }
@@ -93,8 +97,9 @@ std::optional<std::vector<int16_t>> TakeRealTimeOutputFromEngine() {
   if (length <= 0) return std::vector<int16_t>{};
   std::vector<int16_t> samples(static_cast<size_t>(length));
   int32_t count = 0;
-  if (!saved ||
-      !WithEnginePath(file, [&](const char16_t* path) { return mb_sub_091(samples.data(), &count, path, length); }))
+  if (!saved || !WithEnginePath(file, [&](const char16_t* path) {
+        return mb_sub_091(samples.data(), &count, path, length);
+      }))
     return std::nullopt;
   samples.resize(static_cast<size_t>(std::clamp(count, 0, length)));
   return samples;

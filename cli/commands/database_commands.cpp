@@ -29,12 +29,14 @@ int RunBuildDb(const Arguments& args) {
 int RunInfo(const Arguments& args) {
   std::optional<Options> options;
   if (const auto status = ParseCommandLine("info", args, options)) return *status;
-  if (!options->positional().empty()) return Usage("info", "unexpected argument '" + options->positional()[0] + "'");
+  if (!options->positional().empty())
+    return Usage("info", "unexpected argument '" + options->positional()[0] + "'");
   std::string base, error;
   if (!DatabaseBase(*options, base, error)) return Failure("info", error);
   const client::DatabaseInfo info = client::ReadDatabaseInfo(base);
   if (!info.present) {
-    std::printf("database: %s\npresent:  no (%s is missing or unreadable)\n", base.c_str(), info.missingPart.c_str());
+    std::printf("database: %s\npresent:  no (%s is missing or unreadable)\n", base.c_str(),
+                info.missingPart.c_str());
     return kExitFailure;
   }
   std::printf("database: %s\npresent:  yes\n", base.c_str());
@@ -43,7 +45,8 @@ int RunInfo(const Arguments& args) {
   std::printf("records:  %lld\n", static_cast<long long>(info.records));
   std::printf("mean level: %d\n", info.meanLevel);
   for (int k = 0; k < MB_TV_FILE_PARTS; ++k)
-    std::printf("file %s: %ju bytes\n", client::DatabasePartName(base, k).c_str(), info.parts[k].bytes);
+    std::printf("file %s: %ju bytes\n", client::DatabasePartName(base, k).c_str(),
+                info.parts[k].bytes);
   std::printf("total:    %ju bytes\n", info.bytes);
   return kExitOk;
 }

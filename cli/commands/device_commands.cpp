@@ -42,13 +42,15 @@ int RunDevices(const Arguments& args) {
   if (const auto status = ParseCommandLine("devices", args, options)) return *status;
   if (!options->positional().empty()) return Usage("devices", "takes no arguments");
   if (const auto status = CheckAudioSetup("devices")) return *status;
-  for (const auto& [direction, title] : {std::pair{wave::Direction::Capture, "capture devices:"},
-                                         std::pair{wave::Direction::Playback, "playback devices:"}}) {
+  for (const auto& [direction, title] :
+       {std::pair{wave::Direction::Capture, "capture devices:"},
+        std::pair{wave::Direction::Playback, "playback devices:"}}) {
     std::printf("%s\n", title);
     const int32_t count = wave::DeviceCount(direction);
     if (count == 0) std::printf("  (none)\n");
     for (int32_t i = 0; i < count; ++i)
-      std::printf("  %2d  %s%s\n", i, wave::DeviceName(direction, i).c_str(), i == 0 ? "  (default)" : "");
+      std::printf("  %2d  %s%s\n", i, wave::DeviceName(direction, i).c_str(),
+                  i == 0 ? "  (default)" : "");
   }
   return kExitOk;
 }
@@ -58,7 +60,8 @@ int RunRecord(const Arguments& args) {
   if (const auto status = ParseCommandLine("record", args, options)) return *status;
   if (options->positional().size() != 1) return Usage("record", "needs one output file");
   double seconds = kMaxRecordSeconds;
-  if (const auto s = options->Value("seconds"); s && !ParseNumber(*s, 0.01, kMaxRecordSeconds, seconds))
+  if (const auto s = options->Value("seconds");
+      s && !ParseNumber(*s, 0.01, kMaxRecordSeconds, seconds))
     return Usage("record", "--seconds takes a number from 0.01 to 115.9, not '" + *s + "'");
   OutputFile out;
   std::string problem;
@@ -67,7 +70,9 @@ int RunRecord(const Arguments& args) {
     return usage ? Usage("record", problem) : Failure("record", problem);
   if (const auto status = CheckAudioSetup("record")) return *status;
   int32_t device = 0;
-  if (const auto status = DeviceOption("record", *options, "input", wave::Direction::Capture, device)) return *status;
+  if (const auto status =
+          DeviceOption("record", *options, "input", wave::Direction::Capture, device))
+    return *status;
 
   const auto blocks = static_cast<int64_t>(std::ceil(seconds * MB_SAMPLE_RATE / kBlock));
   StopRecordingAfter(blocks);
@@ -75,26 +80,34 @@ int RunRecord(const Arguments& args) {
   client::Engine& engine = TheEngine();
   engine.SetCaptureDevice(device);
   CatchInterrupt();
-  RunStoppable([&] { engine.RecordSourceVoice(); }, [&] { engine.StopRecording(); }, [] {
-    ShowStatus(Meter() + "  " + Seconds(SecondsOf(CapturedBlocks() * kBlock)));
-    return false;
-  });
+  RunStoppable([&] { engine.RecordSourceVoice(); }, [&] { engine.StopRecording(); },
+               [] {
+                 ShowStatus(Meter() + "  " + Seconds(SecondsOf(CapturedBlocks() * kBlock)));
+                 return false;
+               });
   FinishProgress();
 
   const auto samples = client::TakeSourceVoiceFromEngine();
-  if (!samples) return Failure("record", "cannot take the recording from the engine: no room in the temporary folder");
+  if (!samples)
+    return Failure("record",
+                   "cannot take the recording from the engine: no room in the temporary folder");
   auto failure = DeviceFailure();
   // A recording that ended early by itself lost its device, also when the engine did not say so.
-  const bool endedEarly = !Interrupted() && static_cast<int64_t>(samples->size()) < blocks * kBlock &&
+  const bool endedEarly = !Interrupted() &&
+                          static_cast<int64_t>(samples->size()) < blocks * kBlock &&
                           samples->size() < static_cast<size_t>(MB_SV_RECORD_LIMIT);
   if (!failure && endedEarly)
-    failure = client::EngineMessage{client::EngineMessage::Kind::kCaptureLost, 0, wave::DeviceName(wave::Direction::Capture, device)};
+    failure = client::EngineMessage{client::EngineMessage::Kind::kCaptureLost, 0,
+                                    wave::DeviceName(wave::Direction::Capture, device)};
   if (samples->empty())
     return Failure("record", failure ? DescribeDeviceFailure(*failure) + "; nothing was recorded"
                                      : "nothing was recorded: the capture device gave no sound");
   if (!out.Deliver(*samples, problem)) return Failure("record", problem);
-  Say("recorded " + Seconds(SecondsOf(static_cast<int64_t>(samples->size()))) + " into " + out.Name());
-  if (failure) return Failure("record", DescribeDeviceFailure(*failure) + "; what was recorded is in " + out.Name());
+  Say("recorded " + Seconds(SecondsOf(static_cast<int64_t>(samples->size()))) + " into " +
+      out.Name());
+  if (failure)
+    return Failure("record",
+                   DescribeDeviceFailure(*failure) + "; what was recorded is in " + out.Name());
   return kExitOk;
 }
 
@@ -104,7 +117,9 @@ int RunPlay(const Arguments& args) {
   if (options->positional().size() != 1) return Usage("play", "needs one file to play");
   if (const auto status = CheckAudioSetup("play")) return *status;
   int32_t device = 0;
-  if (const auto status = DeviceOption("play", *options, "output", wave::Direction::Playback, device)) return *status;
+  if (const auto status =
+          DeviceOption("play", *options, "output", wave::Direction::Playback, device))
+    return *status;
 
   const std::string& file = options->positional()[0];
   client::AudioInput input;
@@ -116,15 +131,18 @@ int RunPlay(const Arguments& args) {
   samples.resize((samples.size() + kBlock - 1) / kBlock * kBlock, 0);
   StartEngineForDevices();
   if (!client::HandTargetVoiceToEngine(samples))
-    return Failure("play", "cannot hand " + InputName(file) + " to the engine: no room in the temporary folder");
+    return Failure("play", "cannot hand " + InputName(file) +
+                               " to the engine: no room in the temporary folder");
   client::Engine& engine = TheEngine();
   engine.SetPlaybackDevice(device);
   CatchInterrupt();
   const std::string total = Seconds(SecondsOf(heard));
-  RunStoppable([&] { engine.PlayTargetVoice(); }, [&] { engine.StopPlayingTargetVoice(); }, [&] {
-    ShowStatus("playing " + Seconds(std::min(HeardSeconds(), SecondsOf(heard))) + " of " + total);
-    return false;
-  });
+  RunStoppable([&] { engine.PlayTargetVoice(); }, [&] { engine.StopPlayingTargetVoice(); },
+               [&] {
+                 ShowStatus("playing " + Seconds(std::min(HeardSeconds(), SecondsOf(heard))) +
+                            " of " + total);
+                 return false;
+               });
   FinishProgress();
   if (const auto failure = DeviceFailure()) return Failure("play", DescribeDeviceFailure(*failure));
   return kExitOk;

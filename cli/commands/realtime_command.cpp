@@ -27,7 +27,9 @@ constexpr double kFrameSeconds = 2048.0 / MB_SAMPLE_RATE;
 
 using Clock = std::chrono::steady_clock;
 
-std::string Milliseconds(double seconds) { return std::to_string(static_cast<int>(seconds * 1000 + 0.5)) + " ms"; }
+std::string Milliseconds(double seconds) {
+  return std::to_string(static_cast<int>(seconds * 1000 + 0.5)) + " ms";
+}
 
 // What the run measured so far; the latency is the last one read while both devices were open.
 struct Readout {
@@ -43,12 +45,14 @@ struct Readout {
   std::string Stats() const {
     const client::BlockTimer::Summary times = BlockTimes().Summarise();
     const std::string unit = frames ? "frames" : "blocks";
-    const std::string lost = frames ? "late frames dropped " + std::to_string(measured.lateFramesDropped) +
-                                          ", captured frames skipped " + std::to_string(measured.capturedFramesSkipped)
-                                    : "late blocks " + std::to_string(measured.lateBlocks.value_or(0));
-    return "stats: " + std::to_string(times.blocks) + " " + unit + " processed, p50 " + Milliseconds(times.p50) +
-           ", p99 " + Milliseconds(times.p99) + " of " + Milliseconds(frames ? kFrameSeconds : kBlockSeconds) +
-           "; " + lost + "; capture to sound " + Latency();
+    const std::string lost =
+        frames ? "late frames dropped " + std::to_string(measured.lateFramesDropped) +
+                     ", captured frames skipped " + std::to_string(measured.capturedFramesSkipped)
+               : "late blocks " + std::to_string(measured.lateBlocks.value_or(0));
+    return "stats: " + std::to_string(times.blocks) + " " + unit + " processed, p50 " +
+           Milliseconds(times.p50) + ", p99 " + Milliseconds(times.p99) + " of " +
+           Milliseconds(frames ? kFrameSeconds : kBlockSeconds) + "; " + lost +
+           "; capture to sound " + Latency();
   }
 };
 
@@ -75,8 +79,11 @@ int RunRealtime(const Arguments& args) {
   }
   if (const auto status = CheckAudioSetup(kCommand)) return *status;
   int32_t input = 0, output = 0;
-  if (const auto status = DeviceOption(kCommand, options, "input", wave::Direction::Capture, input)) return *status;
-  if (const auto status = DeviceOption(kCommand, options, "output", wave::Direction::Playback, output)) return *status;
+  if (const auto status = DeviceOption(kCommand, options, "input", wave::Direction::Capture, input))
+    return *status;
+  if (const auto status =
+          DeviceOption(kCommand, options, "output", wave::Direction::Playback, output))
+    return *status;
   std::string base;
   if (!DatabaseBase(options, base, problem)) return Failure(kCommand, problem);
 
@@ -90,16 +97,19 @@ int RunRealtime(const Arguments& args) {
   readout.frames = options.Flag("low-latency");
   const Clock::time_point start = Clock::now();
   Clock::time_point nextStats = start + std::chrono::seconds(1);
-  client::StartRealTime(readout.frames ? client::RealTimeMode::Frames : client::RealTimeMode::Blocks,
-                        static_cast<int32_t>(quality), input, output);
+  client::StartRealTime(
+      readout.frames ? client::RealTimeMode::Frames : client::RealTimeMode::Blocks,
+      static_cast<int32_t>(quality), input, output);
   // Ends on Ctrl-C, after --seconds, or when a device went away: the engine ends the run
   // itself and says which, or the device stopped moving sound.
   std::optional<client::EngineMessage> stopped;
-  while (!Interrupted() && TheEngine().RealTimeRunning() && !(stopped = StoppedRealTimeDevice(input, output)) &&
+  while (!Interrupted() && TheEngine().RealTimeRunning() &&
+         !(stopped = StoppedRealTimeDevice(input, output)) &&
          (seconds == 0 || std::chrono::duration<double>(Clock::now() - start).count() < seconds)) {
     readout.Update();
-    ShowStatus(Meter() + "  block " + std::to_string(TheEngine().RealTimeStoreLength() / MB_BLOCK_SAMPLES) + ", capture to sound " +
-               readout.Latency());
+    ShowStatus(Meter() + "  block " +
+               std::to_string(TheEngine().RealTimeStoreLength() / MB_BLOCK_SAMPLES) +
+               ", capture to sound " + readout.Latency());
     if (stats && Clock::now() >= nextStats) {
       SayAlways(readout.Stats());
       nextStats += std::chrono::seconds(1);
@@ -115,12 +125,18 @@ int RunRealtime(const Arguments& args) {
   auto failure = DeviceFailure();
   if (!failure) failure = stopped;
   if (save) {
-    if (!played) return Failure(kCommand, "cannot take what was played from the engine: no room in the temporary folder");
-    if (played->empty()) return Failure(kCommand, (failure ? DescribeDeviceFailure(*failure) + "; " : "") + "nothing was played, so nothing was saved");
+    if (!played)
+      return Failure(
+          kCommand, "cannot take what was played from the engine: no room in the temporary folder");
+    if (played->empty())
+      return Failure(kCommand, (failure ? DescribeDeviceFailure(*failure) + "; " : "") +
+                                   "nothing was played, so nothing was saved");
     if (!save->Deliver(*played, problem)) return Failure(kCommand, problem);
     Say("saved into " + save->Name());
   }
-  if (failure) return Failure(kCommand, DescribeDeviceFailure(*failure) + (save ? "; what was played is in " + save->Name() : ""));
+  if (failure)
+    return Failure(kCommand, DescribeDeviceFailure(*failure) +
+                                 (save ? "; what was played is in " + save->Name() : ""));
   return kExitOk;
 }
 

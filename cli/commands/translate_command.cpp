@@ -3,8 +3,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,8 @@ struct Job {
   std::optional<client::AudioInput> input;  // read ahead, or when its turn comes
 };
 
-bool ParseGains(const Options& options, std::array<double, MB_EQ_BANDS>& gains, std::string& problem) {
+bool ParseGains(const Options& options, std::array<double, MB_EQ_BANDS>& gains,
+                std::string& problem) {
   const auto eq = options.Value("eq");
   const auto direct = options.Value("gains");
   if (eq && direct) {
@@ -75,19 +76,22 @@ std::optional<int> PlanJobs(const Options& options, std::vector<Job>& jobs) {
     if (code) return Failure(kCommand, "cannot make the folder " + *folder + ": " + code.message());
     for (const std::string& in : args) {
       if (in == "-") return Usage(kCommand, "- (standard input) has no name to use in --out-dir");
-      const std::string name = std::filesystem::path(in).stem().string() + "." + client::AudioTypeWord(*chosen);
+      const std::string name =
+          std::filesystem::path(in).stem().string() + "." + client::AudioTypeWord(*chosen);
       pairs.emplace_back(in, (std::filesystem::path(*folder) / name).string());
     }
   } else {
     if (args.size() != 2)
-      return Usage(kCommand, args.size() < 2 ? "needs IN and OUT" : "takes one IN and one OUT (or IN... --out-dir DIR)");
+      return Usage(kCommand, args.size() < 2 ? "needs IN and OUT"
+                                             : "takes one IN and one OUT (or IN... --out-dir DIR)");
     pairs.emplace_back(args[0], args[1]);
   }
   for (const auto& [in, out] : pairs) {
     Job job{in, {}, std::nullopt};
     std::string problem;
     bool usage = false;
-    if (!job.out.Prepare(out, type, problem, usage)) return usage ? Usage(kCommand, problem) : Failure(kCommand, problem);
+    if (!job.out.Prepare(out, type, problem, usage))
+      return usage ? Usage(kCommand, problem) : Failure(kCommand, problem);
     jobs.push_back(std::move(job));
   }
   return std::nullopt;
@@ -122,8 +126,10 @@ bool RunJob(Job& job, std::string& problem) {
     return false;
   }
   if (!job.out.Deliver(*result, problem)) return false;
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  Say("wrote " + job.out.Name() + ": " + Seconds(static_cast<double>(result->size()) / MB_SAMPLE_RATE) + " of " +
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  Say("wrote " + job.out.Name() + ": " +
+      Seconds(static_cast<double>(result->size()) / MB_SAMPLE_RATE) + " of " +
       client::AudioTypeWord(job.out.type()) + " in " + Seconds(took));
   return true;
 }
@@ -162,7 +168,8 @@ int RunTranslate(const Arguments& args) {
     std::fprintf(stderr, "mimicbox %s: %s; skipped\n", kCommand, problem.c_str());
   }
   if (failed == 0) return kExitOk;
-  return Failure(kCommand, std::to_string(failed) + " of " + std::to_string(jobs.size()) + " inputs failed");
+  return Failure(kCommand,
+                 std::to_string(failed) + " of " + std::to_string(jobs.size()) + " inputs failed");
 }
 
 }  // namespace mb::cli

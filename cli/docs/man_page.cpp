@@ -34,8 +34,10 @@ std::string Paragraphs(const std::string& text) {
     paragraph.clear();
   };
   while (std::getline(in, line)) {
-    if (line.empty()) flush();
-    else paragraph += (paragraph.empty() ? "" : " ") + line;
+    if (line.empty())
+      flush();
+    else
+      paragraph += (paragraph.empty() ? "" : " ") + line;
   }
   flush();
   return out;
@@ -44,15 +46,16 @@ std::string Paragraphs(const std::string& text) {
 std::string Options(std::span<const OptionDoc> options) {
   std::string out;
   for (const OptionDoc& option : options)
-    out += ".TP\n.B \\&" + Roff(OptionLabel(option).substr(option.shortName != '\0' ? 0 : 4)) + "\n\\&" +
-           Roff(option.text) + "\n";
+    out += ".TP\n.B \\&" + Roff(OptionLabel(option).substr(option.shortName != '\0' ? 0 : 4)) +
+           "\n\\&" + Roff(option.text) + "\n";
   return out;
 }
 
 }  // namespace
 
 std::string ManPage() {
-  std::string page = std::string(".TH MIMICBOX 1 \"\" \"Mimicbox ") + kVersion + "\" \"User Commands\"\n";
+  std::string page =
+      std::string(".TH MIMICBOX 1 \"\" \"Mimicbox ") + kVersion + "\" \"User Commands\"\n";
   // No hyphenation or justification: the page's words read as --help's.
   page += ".nh\n.ad l\n";
   page += ".SH NAME\nmimicbox \\- speak in the voice of one target person, from the command line\n";
@@ -64,7 +67,8 @@ std::string ManPage() {
   page += ".SH COMMANDS\n";
   for (const CommandDoc& command : kCommandDocs) {
     page += std::string(".SS ") + command.name + "\n";
-    for (const std::string& form : SynopsisForms(command)) page += ".br\n.B \\&" + Roff(form) + "\n";
+    for (const std::string& form : SynopsisForms(command))
+      page += ".br\n.B \\&" + Roff(form) + "\n";
     page += Paragraphs(command.description) + Options(command.options);
   }
   page += ".SH OPTIONS OF EVERY COMMAND\n" + Options(kCommonOptions);
