@@ -70,6 +70,14 @@ int RunRealtime(const Arguments& args) {
   int64_t quality = kDefaultQuality;
   if (const auto q = options.Value("quality"); q && !ParseInteger(*q, 1, 200, quality))
     return Usage(kCommand, "--quality takes a whole number 1 ... 200, not '" + *q + "'");
+  std::optional<double> gate;
+  if (const auto g = options.Value("gate")) {
+    if (double db = 0; ParseNumber(*g, -90, 0, db)) {
+      gate = db;
+    } else {
+      return Usage(kCommand, "--gate takes a level in dBFS from -90 to 0, not '" + *g + "'");
+    }
+  }
   std::optional<OutputFile> save;
   std::string problem;
   if (const auto path = options.Value("save")) {
@@ -93,6 +101,7 @@ int RunRealtime(const Arguments& args) {
   const bool stats = options.Flag("stats");
   Readout readout;
   readout.frames = options.Flag("low-latency");
+  client::SetRealTimeGate(gate);
   const Clock::time_point start = Clock::now();
   Clock::time_point nextStats = start + std::chrono::seconds(1);
   client::StartRealTime(readout.frames ? client::RealTimeMode::Frames : client::RealTimeMode::Blocks,
