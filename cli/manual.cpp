@@ -74,6 +74,10 @@ constexpr OptionDoc kRealtimeOptions[] = {
      "to sound instead of about 0.7 s. A frame ready too late is cut rather than played late, and "
      "captured sound is skipped when processing falls behind, so the delay never grows (--stats counts "
      "both)."},
+    {'\0', "virtual-mic", nullptr,
+     "Play into \"Mimicbox Microphone\" instead of a playback device: a microphone that other programs "
+     "(a video call, a recorder) can choose, there while the run lasts. Needs a PulseAudio or "
+     "PipeWire server; takes no --output."},
     {'\0', "gate", "DB",
      "Noise gate: captured sound that stays below DB dBFS (-90 ... 0, e.g. -45) becomes silence before "
      "it is translated, so room noise between words is not imitated; it opens ahead of the first sound "
