@@ -4,11 +4,14 @@
 
 namespace mb::client {
 
-std::unique_ptr<VirtualMicrophone> VirtualMicrophone::Create(Failure& failure, std::string& problem) {
+std::unique_ptr<VirtualMicrophone> VirtualMicrophone::Create(Failure& failure,
+                                                             std::string& problem) {
   wave::VirtualMicrophone::Failure waveFailure = wave::VirtualMicrophone::Failure::kNone;
-  std::unique_ptr<wave::VirtualMicrophone> microphone = wave::VirtualMicrophone::Create(waveFailure, problem);
+  std::unique_ptr<wave::VirtualMicrophone> microphone =
+      wave::VirtualMicrophone::Create(waveFailure, problem);
   if (!microphone) {
-    failure = waveFailure == wave::VirtualMicrophone::Failure::kNoServer ? Failure::kNoServer : Failure::kRefused;
+    failure = waveFailure == wave::VirtualMicrophone::Failure::kNoServer ? Failure::kNoServer
+                                                                         : Failure::kRefused;
     return nullptr;
   }
   // Loaded on the server, but the devices in use (MIMICBOX_AUDIO) cannot reach it.
@@ -21,7 +24,8 @@ std::unique_ptr<VirtualMicrophone> VirtualMicrophone::Create(Failure& failure, s
   return std::unique_ptr<VirtualMicrophone>(new VirtualMicrophone(std::move(microphone), device));
 }
 
-VirtualMicrophone::VirtualMicrophone(std::unique_ptr<wave::VirtualMicrophone> microphone, int32_t playbackDevice)
+VirtualMicrophone::VirtualMicrophone(std::unique_ptr<wave::VirtualMicrophone> microphone,
+                                     int32_t playbackDevice)
     : microphone_(std::move(microphone)), playbackDevice_(playbackDevice) {}
 
 VirtualMicrophone::~VirtualMicrophone() = default;

@@ -82,7 +82,8 @@ int RunRealtime(const Arguments& args) {
   }
   const bool virtualMic = options.Flag("virtual-mic");
   if (virtualMic && options.Value("output"))
-    return Usage(kCommand, "--virtual-mic plays into the virtual microphone, so it takes no --output");
+    return Usage(kCommand,
+                 "--virtual-mic plays into the virtual microphone, so it takes no --output");
   std::optional<OutputFile> save;
   std::string problem;
   if (const auto path = options.Value("save")) {

@@ -376,8 +376,9 @@ TEST_F(RealTime, TheFrameModeRunsFrameByFrameAndStopsLikeTheBlockMode) {
 }
 
 // What the analysis receives with the noise gate on or off, in both modes: room noise at
-// −55 dBFS under a gate at −45 becomes digital silence, a tone at −20 dBFS (speech level) comes
-// through sample for sample, and without the gate the noise reaches the analysis as captured.
+// −55 dBFS under a gate at −45 becomes digital silence, a tone at −20 dBFS (speech level)
+// comes through sample for sample, and without the gate the noise reaches the analysis as
+// captured.
 // Both signals stay below the levelling's minimum peak, so the levelled input is the gated one.
 TEST_F(RealTime, TheNoiseGateSilencesQuietCaptureBeforeItIsAnalysed) {
   constexpr int32_t kTonePeriod = 64;  // divides the gate's 512-sample delay and a frame
@@ -385,7 +386,8 @@ TEST_F(RealTime, TheNoiseGateSilencesQuietCaptureBeforeItIsAnalysed) {
     return static_cast<int16_t>(static_cast<int64_t>((i * 2654435761u) % 117) - 58);
   };
   const auto tone = [](int64_t i) {  // −20 dBFS
-    return static_cast<int16_t>(std::lround(3276.0 * std::sin(2 * M_PI * (i % kTonePeriod) / kTonePeriod)));
+    const double phase = 2 * M_PI * static_cast<double>(i % kTonePeriod) / kTonePeriod;
+    return static_cast<int16_t>(std::lround(3276.0 * std::sin(phase)));
   };
   struct Case {
     const char* name;
@@ -414,7 +416,8 @@ TEST_F(RealTime, TheNoiseGateSilencesQuietCaptureBeforeItIsAnalysed) {
       std::vector<std::vector<int16_t>> seen;  // what each analysis of a block or frame received
       Reports::Get().OnProgress([&](const Progress& p) {
         if (p.tag != MB_TAG_SV_GET_SPECTRA || (!frames && p.done != 0)) return;
-        const int16_t* input = frames ? FrameTranslation.source + kFrameSourceSamples - kFrameSamples : WorkBlock;
+        const int16_t* input =
+            frames ? FrameTranslation.source + kFrameSourceSamples - kFrameSamples : WorkBlock;
         std::lock_guard<std::mutex> guard(lock);
         seen.emplace_back(input, input + chunk);
       });
@@ -433,13 +436,14 @@ TEST_F(RealTime, TheNoiseGateSilencesQuietCaptureBeforeItIsAnalysed) {
       for (size_t k = startChunks; k < seen.size(); ++k) {
         const std::vector<int16_t>& in = seen[k];
         if (!c.analysed) {
-          EXPECT_TRUE(std::any_of(in.begin(), in.end(), [](int16_t s) { return s != 0; })) << "chunk " << k;
+          EXPECT_TRUE(std::any_of(in.begin(), in.end(), [](int16_t s) { return s != 0; }))
+              << "chunk " << k;
           continue;
         }
         int32_t j = 0;
         while (j < chunk && in[j] == c.analysed(j)) ++j;
-        EXPECT_EQ(j, chunk) << "chunk " << k << " differs at " << j << ": " << in[j] << " instead of "
-                            << c.analysed(j);
+        EXPECT_EQ(j, chunk) << "chunk " << k << " differs at " << j << ": " << in[j]
+                            << " instead of " << c.analysed(j);
       }
     }
   }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <sstream>
@@ -39,9 +39,10 @@ std::string VoiceModules() {
 }
 
 testing::AssertionResult MicrophoneAppears(const std::string& log) {
-  return WaitFor([] { return Microphones() == 1; }, std::chrono::seconds(120),
-                 "mimicbox_microphone among the sources",
-                 [&log] { return Pactl("list sources short") + "; the run said: " + test::Slurp(log); });
+  return WaitFor(
+      [] { return Microphones() == 1; }, std::chrono::seconds(120),
+      "mimicbox_microphone among the sources",
+      [&log] { return Pactl("list sources short") + "; the run said: " + test::Slurp(log); });
 }
 
 // Root mean square of each 100-ms window.
@@ -74,15 +75,19 @@ class VirtualMic : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = std::make_unique<test::TempDir>();
     ASSERT_EQ(std::system(("sox -D -n -r 44100 -b 16 -c 1 " + dir_->File("voice.wav") +
-                           " synth 6 sine 120-300 sine 240-600 remix - vol 0.5 2>/dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((MIMICBOX_PATH " build-db --quiet --voice " + dir_->File("voice.wav") + " -d " +
-                           dir_->File("v") + " >/dev/null").c_str()), 0);
+                           " synth 6 sine 120-300 sine 240-600 remix - vol 0.5 2>/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system((MIMICBOX_PATH " build-db --quiet --voice " + dir_->File("voice.wav") +
+                           " -d " + dir_->File("v") + " >/dev/null")
+                              .c_str()),
+              0);
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
   static std::vector<std::string> Run(const std::string& seconds) {
-    return {MIMICBOX_PATH, "realtime", "--virtual-mic", "--quiet", "--seconds", seconds, "-i", "3", "-d",
-            dir_->File("v")};
+    return {MIMICBOX_PATH, "realtime", "--virtual-mic", "--quiet", "--seconds", seconds, "-i",
+            "3",           "-d",       dir_->File("v")};
   }
   static std::string File(const std::string& name) { return dir_->File(name); }
 
@@ -93,10 +98,13 @@ std::unique_ptr<test::TempDir> VirtualMic::dir_;
 // Four words of a second each, a second of silence after each: the recording is loud where the
 // speech is and silent between, a little later.
 TEST_F(VirtualMic, AnotherProgramRecordsTheImitationOfTheSpeech) {
-  ASSERT_EQ(std::system(("sox -D -n -r 44100 -b 16 -c 1 " + File("word.wav") +
-                         " synth 1 sine 150-250 sine 300-500 remix - vol 0.3 pad 0 1 2>/dev/null && sox " +
-                         File("word.wav") + " " + File("word.wav") + " " + File("word.wav") + " " +
-                         File("word.wav") + " " + File("speech.wav")).c_str()), 0);
+  ASSERT_EQ(std::system(
+                ("sox -D -n -r 44100 -b 16 -c 1 " + File("word.wav") +
+                 " synth 1 sine 150-250 sine 300-500 remix - vol 0.3 pad 0 1 2>/dev/null && sox " +
+                 File("word.wav") + " " + File("word.wav") + " " + File("word.wav") + " " +
+                 File("word.wav") + " " + File("speech.wav"))
+                    .c_str()),
+            0);
   Program run(Run("11"), File("run.txt"), true);
   ASSERT_TRUE(MicrophoneAppears(File("run.txt")));
   Program parec({"parec", "-d", "mimicbox_microphone", "--raw", "--format=s16le", "--rate=44100",
@@ -107,7 +115,8 @@ TEST_F(VirtualMic, AnotherProgramRecordsTheImitationOfTheSpeech) {
   ASSERT_EQ(played.status, 0) << played.err;
   int status = 0;
   ASSERT_TRUE(run.Wait(status, std::chrono::seconds(60)));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << test::Slurp(File("run.txt"));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << ": " << test::Slurp(File("run.txt"));
   parec.Kill();
   EXPECT_EQ(Microphones(), 0) << "left after the run";
   EXPECT_EQ(VoiceModules(), "") << "left after the run";
@@ -127,9 +136,11 @@ TEST_F(VirtualMic, AnotherProgramRecordsTheImitationOfTheSpeech) {
   // paplay starts after parec, so the imitation comes later in the recording: by the pipeline's
   // 0.44 s and however long the two programs took to start.
   double best = -1;
-  for (size_t lag = 0; lag + said.size() <= recorded.size(); ++lag) best = std::max(best, Correlation(said, recorded, lag));
+  for (size_t lag = 0; lag + said.size() <= recorded.size(); ++lag)
+    best = std::max(best, Correlation(said, recorded, lag));
   EXPECT_GT(best, 0.7) << "the recording does not follow the speech";
-  const size_t loud = std::count_if(recorded.begin(), recorded.end(), [](double rms) { return rms > 1000; });
+  const size_t loud =
+      std::count_if(recorded.begin(), recorded.end(), [](double rms) { return rms > 1000; });
   EXPECT_GE(loud, 4 * 7u) << "the imitation is missing or quiet";
 }
 
@@ -142,7 +153,8 @@ TEST_F(VirtualMic, ASignalEndsTheRunAndTakesTheMicrophoneAway) {
     run.Signal(signal);
     int status = 0;
     ASSERT_TRUE(run.Wait(status, std::chrono::seconds(30)));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << test::Slurp(File("run.txt"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << status << ": " << test::Slurp(File("run.txt"));
     EXPECT_EQ(Microphones(), 0);
     EXPECT_EQ(VoiceModules(), "");
   }
@@ -159,9 +171,13 @@ TEST_F(VirtualMic, AfterAKilledRunTheNextStillHasExactlyOne) {
   ASSERT_EQ(Microphones(), 1);
 
   Program next(Run("120"), File("next.txt"), true);
-  ASSERT_TRUE(WaitFor([&] { const std::string now = VoiceModules(); return !now.empty() && now != leftover; },
-                      std::chrono::seconds(120), "the next run's own modules",
-                      [&] { return VoiceModules() + "; the run said: " + test::Slurp(File("next.txt")); }));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string now = VoiceModules();
+        return !now.empty() && now != leftover;
+      },
+      std::chrono::seconds(120), "the next run's own modules",
+      [&] { return VoiceModules() + "; the run said: " + test::Slurp(File("next.txt")); }));
   EXPECT_EQ(Microphones(), 1) << Pactl("list sources short");
   EXPECT_EQ(LinesWith(VoiceModules(), "mimicbox_voice"), 1);
   next.Signal(SIGTERM);
@@ -173,11 +189,15 @@ TEST_F(VirtualMic, AfterAKilledRunTheNextStillHasExactlyOne) {
 
 // Without a sound server there is nothing to make the microphone in.
 TEST_F(VirtualMic, WithoutASoundServerItIsBadUsage) {
-  const test::ToolRun run = test::RunTool(
-      "PULSE_SERVER=unix:/nonexistent MIMICBOX_AUDIO=virtual " MIMICBOX_PATH " realtime --virtual-mic --seconds 1 -d " +
-          File("v"), *dir_);
+  const test::ToolRun run =
+      test::RunTool("PULSE_SERVER=unix:/nonexistent MIMICBOX_AUDIO=virtual " MIMICBOX_PATH
+                    " realtime --virtual-mic --seconds 1 -d " +
+                        File("v"),
+                    *dir_);
   EXPECT_EQ(run.status, 2) << run.err;
-  EXPECT_NE(run.err.find("a virtual microphone needs a PulseAudio or PipeWire server"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("a virtual microphone needs a PulseAudio or PipeWire server"),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace
