@@ -28,7 +28,9 @@ std::optional<int> DeviceOption(const char* command, const Options& options, con
 // The wave layer's set-up problem (MIMICBOX_AUDIO), as a status to end with.
 std::optional<int> CheckAudioSetup(const char* command);
 
-// Ctrl-C and SIGTERM ask the running operation to stop instead of ending the process.
+// Ctrl-C, SIGTERM and SIGHUP (a closed terminal) ask the running operation to stop instead of
+// ending the process, so that it ends as after a stop: what it recorded is kept, and what it
+// holds (a virtual microphone) is let go.
 void CatchInterrupt();
 bool Interrupted();
 

@@ -75,9 +75,18 @@ constexpr OptionDoc kRealtimeOptions[] = {
     kType,
     {'\0', "low-latency", nullptr,
      "Translate and play each 46-ms frame at once instead of each 0.37-s block: about 0.1 s from "
-     "capture to sound instead of about 0.7 s. A frame ready too late is cut rather than played "
+     "capture to sound instead of about 0.45 s. A frame ready too late is cut rather than played "
      "late, and captured sound is skipped when processing falls behind, so the delay never grows "
      "(--stats counts both)."},
+    {'\0', "virtual-mic", nullptr,
+     "Play into \"Mimicbox Microphone\" instead of a playback device: a microphone that other "
+     "programs (a video call, a recorder) can choose, there while the run lasts. Needs a "
+     "PulseAudio or PipeWire server; takes no --output."},
+    {'\0', "gate", "DB",
+     "Noise gate: captured sound that stays below DB dBFS (-90 ... 0, e.g. -45) becomes silence "
+     "before it is translated, so room noise between words is not imitated; it opens ahead of the "
+     "first sound at or above DB and closes 200 ms after the sound has fallen 6 dB below it. "
+     "Capture is heard 11.6 ms later. Default: no gate."},
     {'\0', "stats", nullptr,
      "Print the block (or frame) processing time (p50 and p99), the blocks that came late (or the "
      "frames dropped and skipped) and the capture-to-sound latency once a second and at the end, "

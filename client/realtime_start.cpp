@@ -9,6 +9,10 @@ bool StartRealTime(RealTimeMode mode, int32_t quality, int32_t input, int32_t ou
                             mode == RealTimeMode::Frames ? MBX_REALTIME_FRAMES : 0u);
 }
 
+bool SetRealTimeGate(std::optional<double> thresholdDb) {
+  return mbx_realtime_set_gate(thresholdDb.value_or(0.0), thresholdDb.has_value());
+}
+
 RealTimeCounts ReadRealTimeCounts() {
   RealTimeCounts counts;
   mbx_realtime_counts(&counts.lateFramesDropped, &counts.capturedFramesSkipped,

@@ -1,8 +1,10 @@
-// Starting real-time imitation in either mode, and what the frame mode gave up to keep its
-// delay: the client layer's side of mbx_realtime_start and mbx_realtime_counts.
+// Starting real-time imitation in either mode, its noise gate, and what the frame mode gave up
+// to keep its delay: the client layer's side of mbx_realtime_start, mbx_realtime_set_gate and
+// mbx_realtime_counts.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace mb::client {
 
@@ -14,6 +16,10 @@ enum class RealTimeMode { Blocks, Frames };
 // true once it is under way, false when one was already or this one ended at its start (the
 // engine's message says why).
 bool StartRealTime(RealTimeMode mode, int32_t quality, int32_t input, int32_t output);
+
+// The noise gate on the capture of the runs started from now on: on at `thresholdDb` dBFS, or
+// off without one. False, changing nothing, for a threshold outside −90 … 0.
+bool SetRealTimeGate(std::optional<double> thresholdDb);
 
 // Of the current or last run; all 0 in the block mode.
 struct RealTimeCounts {

@@ -2,6 +2,7 @@
 // status line, the --stats readout, and --save of what was played.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "cli/progress.h"
 #include "client/realtime_readout.h"
 #include "client/realtime_start.h"
+#include "client/virtual_microphone.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_limits.h"
 
@@ -69,6 +71,18 @@ int RunRealtime(const Arguments& args) {
   int64_t quality = kDefaultQuality;
   if (const auto q = options.Value("quality"); q && !ParseInteger(*q, 1, 200, quality))
     return Usage(kCommand, "--quality takes a whole number 1 ... 200, not '" + *q + "'");
+  std::optional<double> gate;
+  if (const auto g = options.Value("gate")) {
+    if (double db = 0; ParseNumber(*g, -90, 0, db)) {
+      gate = db;
+    } else {
+      return Usage(kCommand, "--gate takes a level in dBFS from -90 to 0, not '" + *g + "'");
+    }
+  }
+  const bool virtualMic = options.Flag("virtual-mic");
+  if (virtualMic && options.Value("output"))
+    return Usage(kCommand,
+                 "--virtual-mic plays into the virtual microphone, so it takes no --output");
   std::optional<OutputFile> save;
   std::string problem;
   if (const auto path = options.Value("save")) {
@@ -92,9 +106,21 @@ int RunRealtime(const Arguments& args) {
   FinishProgress();
   ShowStages(false);  // the blocks' own analysis and calculation are read by the status line
   CatchInterrupt();
+  // Held for the whole command: a stop, Ctrl-C, SIGTERM, SIGHUP, a lost device or an error all
+  // return through here, and its end unloads the microphone.
+  std::unique_ptr<client::VirtualMicrophone> microphone;
+  if (virtualMic) {
+    client::VirtualMicrophone::Failure failure = client::VirtualMicrophone::Failure::kNone;
+    microphone = client::VirtualMicrophone::Create(failure, problem);
+    if (failure == client::VirtualMicrophone::Failure::kNoServer)
+      return Usage(kCommand, "a virtual microphone needs a PulseAudio or PipeWire server");
+    if (!microphone) return Failure(kCommand, "cannot make the virtual microphone: " + problem);
+    output = microphone->PlaybackDevice();
+  }
   const bool stats = options.Flag("stats");
   Readout readout;
   readout.frames = options.Flag("low-latency");
+  client::SetRealTimeGate(gate);
   const Clock::time_point start = Clock::now();
   Clock::time_point nextStats = start + std::chrono::seconds(1);
   client::StartRealTime(

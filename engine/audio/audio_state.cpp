@@ -53,6 +53,10 @@ std::atomic<int64_t> UnplayedSamples{0};
 int16_t RealTimeReplay[kRealTimeReplayCapacity];
 std::atomic<int32_t> RealTimeReplayLength{0};
 
+std::atomic<bool> RealTimeGateOn{false};
+std::atomic<double> RealTimeGateThresholdDb{0.0};
+std::optional<NoiseGate> RealTimeGate;
+
 std::mutex MixRingLock;
 int16_t MixRing[kMixRingCapacity];
 int32_t MixRingPosition = 0;

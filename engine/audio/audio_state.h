@@ -11,9 +11,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engine/core/capacities.h"
+#include "engine/audio/noise_gate.h"
 #include "engine/core/spectrum_record.h"
 #include "platform/wave/wave.h"
 
@@ -112,6 +114,13 @@ extern std::atomic<int32_t> FirstBlockSkipped;
 extern std::atomic<int64_t> LateFramesDropped;      // frames cut (wholly or in part): too late
 extern std::atomic<int64_t> CapturedFramesSkipped;  // captured frames skipped: processing behind
 extern std::atomic<int64_t> UnplayedSamples;        // captured samples never played for either
+
+// ---- Noise gate of real-time capture (off at load): set by mbx_realtime_set_gate on any
+// thread, read when a run starts. RealTimeGate is the processing (or frame) thread's own while a
+// run goes on: made from the two settings at its start, so a change takes effect at the next.
+extern std::atomic<bool> RealTimeGateOn;
+extern std::atomic<double> RealTimeGateThresholdDb;
+extern std::optional<NoiseGate> RealTimeGate;
 
 // ---- Replay store: appended by the real-time playback thread, played and saved by later
 // operations. RealTimeReplayLength is stored after the samples below it, and read on any

@@ -103,6 +103,8 @@ void MixInRing(int16_t* block, int32_t count) {
 // What the processing side clears at the start of a run, in either mode.
 void ResetRunState() {
   MB_ResetJoiningState();
+  RealTimeGate.reset();
+  if (RealTimeGateOn.load()) RealTimeGate = NoiseGate::Make(RealTimeGateThresholdDb.load());
   std::lock_guard<std::mutex> guard(MixRingLock);
   std::fill_n(MixRing, kMixRingCapacity, int16_t{0});
   MixRingPosition = 0;
@@ -148,6 +150,12 @@ void PlayFrame(int16_t* frame, int32_t cut) {
   MB_WritePlayback(frame + cut, kFrameSamples - cut);
   MB_ReportProgress(0, 0, MB_TAG_FV_PLAY);
   MB_RealTime_AppendToReplay(frame + cut, kFrameSamples - cut);
+}
+
+// Captured sound through the noise gate, when it is on, before it is levelled: quiet noise is
+// neither levelled up nor imitated. The volume meter has seen it ungated.
+void GateCapture(int16_t* samples, int32_t count) {
+  if (RealTimeGate) RealTimeGate->Process(samples, samples, count);
 }
 
 // Level, analyse and translate WorkBlock into ProcessedBlock.
@@ -204,6 +212,7 @@ uint32_t MB_RealTimeProcess_THREAD_PROC() {
     WaitUntil([] { return CaptureHandoffReady.load() || Stopping(); });
     if (Stopping()) return 0;
     HandOver(CaptureHandoffLock, CaptureHandoff, WorkBlock, CaptureHandoffReady, false);
+    GateCapture(WorkBlock, kBlockSamples);
     TranslateBlock();
     WaitUntil([] { return !PlaybackHandoffReady.load() || Stopping(); });
     // Handed over also after a stop request: the block in hand is not lost.
@@ -285,6 +294,7 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
       MB_RealTime_Stop();
       break;
     }
+    GateCapture(CaptureBlock, kFrameSamples);
     MB_TranslateFrame(CaptureBlock, ProcessedBlock);
     MixInRing(ProcessedBlock, kFrameSamples);
     const double heardAt = HeardAt(framesCaptured * kFrameSamples, aimSeconds);
@@ -348,6 +358,13 @@ void MB_RealTime_Join() {
 
 void MB_RealTime_WaitUntilEnded() {
   if (!RealTimeRunning.load()) MB_RealTime_Join();
+}
+
+bool MB_RealTime_SetGate(double thresholdDb, bool on) {
+  if (!NoiseGate::ValidThreshold(thresholdDb)) return false;
+  RealTimeGateThresholdDb.store(thresholdDb);
+  RealTimeGateOn.store(on);
+  return true;
 }
 
 void MB_RealTime_AppendToReplay(const int16_t* block) { MB_RealTime_AppendToReplay(block, kBlockSamples); }

@@ -37,6 +37,10 @@ void MB_RealTime_WaitUntilEnded();
 // with saturation; the playback thread mixes the ring into what it plays.
 void MB_MixRing_AddWAV(const std::string& path);
 
+// The noise gate on the capture of the runs that start from now on, in either mode: on, at
+// `thresholdDb`, or off. False, changing nothing, for a threshold outside −90 … 0 dBFS.
+bool MB_RealTime_SetGate(double thresholdDb, bool on);
+
 // Appends one played block to RealTimeReplay while the store holds less than 30 minutes
 // minus a block (so it ends at 4844 blocks).
 void MB_RealTime_AppendToReplay(const int16_t* block);

@@ -29,6 +29,10 @@ bool mbx_realtime_start(int32_t quality, int32_t input, int32_t output, uint32_t
   });
 }
 
+bool mbx_realtime_set_gate(double threshold_db, bool on) {
+  return Guarded([&] { return MB_RealTime_SetGate(threshold_db, on); });
+}
+
 void mbx_realtime_counts(int64_t* late_frames_dropped, int64_t* captured_frames_skipped,
                          int64_t* unplayed_samples) {
   Store(late_frames_dropped, LateFramesDropped);

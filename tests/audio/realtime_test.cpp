@@ -4,17 +4,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/audio_state.h"
+#include "engine/audio/noise_gate.h"
 #include "engine/audio/realtime.h"
 #include "engine/core/engine_state.h"
 #include "engine/files/wav_file.h"
 #include "engine/synthesis/synthesis_state.h"
 #include "mimicbox/mb_extensions.h"
+#include "mimicbox/mb_reports.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/support/engine_reset.h"
 #include "tests/support/test_support.h"
@@ -368,6 +373,84 @@ TEST_F(RealTime, TheFrameModeRunsFrameByFrameAndStopsLikeTheBlockMode) {
   EXPECT_EQ(mb_sub_080() % kBlockSamples, 0);
   mbx_realtime_counts(&dropped, &skipped, &unplayed);
   EXPECT_EQ(dropped + skipped + unplayed, 0);
+}
+
+// What the analysis receives with the noise gate on or off, in both modes: room noise at
+// −55 dBFS under a gate at −45 becomes digital silence, a tone at −20 dBFS (speech level)
+// comes through sample for sample, and without the gate the noise reaches the analysis as
+// captured.
+// Both signals stay below the levelling's minimum peak, so the levelled input is the gated one.
+TEST_F(RealTime, TheNoiseGateSilencesQuietCaptureBeforeItIsAnalysed) {
+  constexpr int32_t kTonePeriod = 64;  // divides the gate's 512-sample delay and a frame
+  const auto noise = [](int64_t i) {   // −55 dBFS: |sample| ≤ 58
+    return static_cast<int16_t>(static_cast<int64_t>((i * 2654435761u) % 117) - 58);
+  };
+  const auto tone = [](int64_t i) {  // −20 dBFS
+    const double phase = 2 * M_PI * static_cast<double>(i % kTonePeriod) / kTonePeriod;
+    return static_cast<int16_t>(std::lround(3276.0 * std::sin(phase)));
+  };
+  struct Case {
+    const char* name;
+    std::function<int16_t(int64_t)> captured;
+    std::optional<double> gateDb;
+    // The sample a chunk's position j must hold, once the run's start is behind it.
+    std::function<int16_t(int32_t)> analysed;  // nullptr: anything but silence throughout
+  };
+  const Case cases[] = {
+      {"noise gated", noise, -45.0, [](int32_t) { return int16_t{0}; }},
+      {"noise, no gate", noise, std::nullopt, nullptr},
+      {"tone gated", tone, -45.0, [tone](int32_t j) { return tone(j); }},
+  };
+  for (const RealTimeMode mode : {RealTimeMode::Blocks, RealTimeMode::Frames}) {
+    const bool frames = mode == RealTimeMode::Frames;
+    const int32_t chunk = frames ? kFrameSamples : kBlockSamples;
+    // The chunks that may hold the silenced lead-in (8192 samples) and the gate's delay after it.
+    const size_t startChunks = frames ? 5 : 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (frames ? ", frame mode" : ", block mode"));
+      wave::virtual_audio::Config config = PacedDevices(frames ? 4 : 40);
+      config.generator = c.captured;
+      wave::virtual_audio::Use(config);
+      ASSERT_TRUE(mbx_realtime_set_gate(c.gateDb.value_or(0.0), c.gateDb.has_value()));
+      std::mutex lock;
+      std::vector<std::vector<int16_t>> seen;  // what each analysis of a block or frame received
+      Reports::Get().OnProgress([&](const Progress& p) {
+        if (p.tag != MB_TAG_SV_GET_SPECTRA || (!frames && p.done != 0)) return;
+        const int16_t* input =
+            frames ? FrameTranslation.source + kFrameSourceSamples - kFrameSamples : WorkBlock;
+        std::lock_guard<std::mutex> guard(lock);
+        seen.emplace_back(input, input + chunk);
+      });
+      MB_RealTime_Start(false, mode);
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return seen.size() >= startChunks + 3;
+          },
+          std::chrono::seconds(60), "three analysed chunks after the start", [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return std::to_string(seen.size()) + " analysed";
+          }));
+      StopAndWait();
+      Reports::Get().OnProgress(nullptr);
+      for (size_t k = startChunks; k < seen.size(); ++k) {
+        const std::vector<int16_t>& in = seen[k];
+        if (!c.analysed) {
+          EXPECT_TRUE(std::any_of(in.begin(), in.end(), [](int16_t s) { return s != 0; }))
+              << "chunk " << k;
+          continue;
+        }
+        int32_t j = 0;
+        while (j < chunk && in[j] == c.analysed(j)) ++j;
+        EXPECT_EQ(j, chunk) << "chunk " << k << " differs at " << j << ": " << in[j]
+                            << " instead of " << c.analysed(j);
+      }
+    }
+  }
+  EXPECT_FALSE(mbx_realtime_set_gate(-90.5, true));
+  EXPECT_FALSE(mbx_realtime_set_gate(0.5, true));
+  EXPECT_FALSE(mbx_realtime_set_gate(std::nan(""), true));
+  EXPECT_TRUE(mbx_realtime_set_gate(-90.0, false));
 }
 
 }  // namespace

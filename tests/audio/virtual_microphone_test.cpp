@@ -3,53 +3,29 @@
 // machine without a microphone. Other programs (pactl, parec) look at it from outside.
 #include "platform/wave/virtual_microphone.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine_state.h"
 #include "platform/wave/wave.h"
 #include "tests/audio/audio_test_support.h"
+#include "tests/support/sound_server_tools.h"
 #include "tests/support/test_support.h"
-
-extern char** environ;
 
 namespace mb {
 namespace {
 
+using test::LinesWith;
+using test::Pactl;
+using test::Program;
 using test::WaitFor;
 using wave::VirtualMicrophone;
-
-std::string Pactl(const std::string& arguments) {
-  std::string out;
-  FILE* pactl = popen(("pactl " + arguments + " 2>&1").c_str(), "r");
-  if (pactl == nullptr) return out;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pactl)) > 0) out.append(buffer, n);
-  pclose(pactl);
-  return out;
-}
-
-// Lines of `text` that contain `word`.
-int Count(const std::string& text, const std::string& word) {
-  std::istringstream lines(text);
-  int count = 0;
-  for (std::string line; std::getline(lines, line);)
-    count += line.find(word) != std::string::npos ? 1 : 0;
-  return count;
-}
 
 struct Defaults {
   std::string sink;
@@ -69,9 +45,9 @@ struct Ours {
 };
 Ours OnTheServer() {
   const std::string modules = Pactl("list modules short");
-  return {Count(Pactl("list sources short"), wave::kMicrophoneSourceName),
-          Count(modules, "source_name=mimicbox_microphone") +
-              Count(modules, "sink_name=mimicbox_voice")};
+  return {LinesWith(Pactl("list sources short"), wave::kMicrophoneSourceName),
+          LinesWith(modules, "source_name=mimicbox_microphone") +
+              LinesWith(modules, "sink_name=mimicbox_voice")};
 }
 
 std::unique_ptr<VirtualMicrophone> Created() {
@@ -82,33 +58,6 @@ std::unique_ptr<VirtualMicrophone> Created() {
   EXPECT_EQ(failure, VirtualMicrophone::Failure::kNone);
   return microphone;
 }
-
-// A program started with `argv`, its output into `output`; killed when it goes.
-class Program {
- public:
-  Program(std::vector<std::string> argv, const std::string& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() { Kill(); }
-  bool started() const { return pid_ > 0; }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -122,9 +71,9 @@ TEST(VirtualMicrophone, ExistsWhileHeldAndNeverBecomesTheDefault) {
     const auto microphone = Created();
     ASSERT_NE(microphone, nullptr);
     const std::string sources = Pactl("list sources");
-    EXPECT_EQ(Count(sources, "Name: mimicbox_microphone"), 1) << sources;
-    EXPECT_EQ(Count(sources, "Description: Mimicbox Microphone"), 1) << sources;
-    EXPECT_EQ(Count(Pactl("list sinks"), "Description: Mimicbox Voice"), 1);
+    EXPECT_EQ(LinesWith(sources, "Name: mimicbox_microphone"), 1) << sources;
+    EXPECT_EQ(LinesWith(sources, "Description: Mimicbox Microphone"), 1) << sources;
+    EXPECT_EQ(LinesWith(Pactl("list sinks"), "Description: Mimicbox Voice"), 1);
     EXPECT_EQ(ServerDefaults(), before);
   }
   EXPECT_EQ(OnTheServer().sources, 0);

@@ -166,6 +166,9 @@ TEST_F(DeviceCommands, RefusesBadUsageAndMissingDevices) {
       {"play", "virtual", 2},
       {"realtime --quality 0", "virtual", 2},
       {"realtime extra", "virtual", 2},
+      {"realtime --gate -91", "virtual", 2},
+      {"realtime --gate 0.5", "virtual", 2},
+      {"realtime --gate loud", "virtual", 2},
       {"devices extra", "virtual", 2},
       {"record a.wav --input 1", "virtual", 1},
       {"play /no/such.wav", "virtual", 1},
@@ -175,6 +178,8 @@ TEST_F(DeviceCommands, RefusesBadUsageAndMissingDevices) {
     const ToolRun run = Tool(c.args, c.audio);
     EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << ": " << run.err;
+    if (std::string(c.args).find("--gate") != std::string::npos)
+      EXPECT_NE(run.err.find("from -90 to 0"), std::string::npos) << c.args << ": " << run.err;
   }
   for (const char* command : {"devices", "record", "play", "realtime"}) {
     const ToolRun help = Tool(std::string(command) + " --help", "virtual");

@@ -44,6 +44,8 @@ inline void ResetEngineState() {
   VolumeSampleCounter = 0;
   RecordedSampleTotal = 0;
   RealTimeReplayLength.store(0);
+  RealTimeGateOn.store(false);
+  RealTimeGateThresholdDb.store(0.0);
   {
     std::lock_guard<std::mutex> hold(MixRingLock);
     MixRingPosition = 0;

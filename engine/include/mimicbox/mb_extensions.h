@@ -30,6 +30,12 @@ MB_EXPORT bool mbx_realtime_start(int32_t quality, int32_t input, int32_t output
 MB_EXPORT void mbx_realtime_counts(int64_t *late_frames_dropped, int64_t *captured_frames_skipped,
                                    int64_t *unplayed_samples);
 
+/* The noise gate on real-time capture, for the runs started from now on (off at load): with
+ * `on`, captured sound that stays below `threshold_db` dBFS becomes silence before it is levelled
+ * and translated (docs/audio.md, "Noise gate"; capture is then heard 11.6 ms later). Returns
+ * false, changing nothing, for a threshold outside -90 ... 0. */
+MB_EXPORT bool mbx_realtime_set_gate(double threshold_db, bool on);
+
 #ifdef __cplusplus
 }
 #endif
