@@ -72,9 +72,11 @@ bool TakeIndexRefresh() {
   const bool stale = generation != SearchIndexGeneration ||
                      TVSpectraCount != SearchIndexRecordCount ||
                      (!SearchIndexCoded && MB_BlockBoundsKernel() != nullptr);
+  // Written only when it changes: a run's threads read them while a start's caller may too.
+  if (!stale) return false;
   SearchIndexGeneration = generation;
   SearchIndexRecordCount = TVSpectraCount;
-  return stale;
+  return true;
 }
 
 // What a record is searched with: one consistent set of gains (repaired in EQGains), the
