@@ -60,7 +60,9 @@ void MainController::AnnounceDevices() {
   if (devices.text.empty() || shown.text.find(devices.text) != std::string::npos) return;
   if (shown.text.empty()) return state_.SetNotice(devices.text, devices.colour);
   const StatusColour colour = devices.colour == StatusColour::Red ? devices.colour : shown.colour;
-  state_.SetNotice(shown.text + " " + devices.text, colour);
+  // Two sentences: the loading's notice has no full stop of its own.
+  const bool ended = std::string(".!?").find(shown.text.back()) != std::string::npos;
+  state_.SetNotice(shown.text + (ended ? " " : ". ") + devices.text, colour);
 }
 
 // Device 0 is selected until a choice is made; a saved choice by name (device_lists.h).
@@ -85,7 +87,8 @@ void MainController::RefreshDeviceLists() {
   const StatusLine now = DevicesNotice(devices_);
   std::string text = shown.text;
   text.replace(at, before.text.size(), now.text);
-  if (now.text.empty() && at > 0) text.erase(at - 1, 1);  // the space that joined it
+  // The space that joined it; a full stop added when it was joined stays.
+  if (now.text.empty() && at > 0) text.erase(at - 1, 1);
   state_.SetNotice(text, now.colour);
 }
 

@@ -222,23 +222,24 @@ TEST_F(DeviceListsTest, AFirstStartSaysWhereTheDatabaseWentAndThatThereAreNoDevi
   const std::string none = "No sound server or sound device found: recording and playing are off.";
   EXPECT_EQ(Notice().text.rfind("The voice database (", 0), 0u) << Notice().text;
   ASSERT_GE(Notice().text.size(), none.size()) << Notice().text;
-  EXPECT_EQ(Notice().text.substr(Notice().text.size() - none.size()), none) << Notice().text;
+  EXPECT_EQ(Notice().text.substr(Notice().text.size() - none.size() - 2), ". " + none)
+      << "two sentences: " << Notice().text;
   EXPECT_EQ(Notice().colour, StatusColour::Red);
   controller.timer1_Tick();
   EXPECT_EQ(Notice().text.find(none), Notice().text.rfind(none)) << "said once: " << Notice().text;
-  const std::string database = Notice().text.substr(0, Notice().text.size() - none.size() - 1);
+  const std::string database = Notice().text.substr(0, Notice().text.size() - none.size() - 2);
 
   devices.capture = {"default"};
   ++devices.generation;
   controller.timer1_Tick();
   EXPECT_EQ(
       Notice(),
-      (StatusLine{database + " No playback device found: playing and real-time imitation are off.",
+      (StatusLine{database + ". No playback device found: playing and real-time imitation are off.",
                   StatusColour::Red}));
   devices.playback = {"default"};
   ++devices.generation;
   controller.timer1_Tick();
-  EXPECT_EQ(Notice(), StatusLine{database}) << "the devices' part goes";
+  EXPECT_EQ(Notice(), StatusLine{database + "."}) << "the devices' part goes, the full stop stays";
 }
 
 // A recording whose device cannot be opened records nothing (the engine has emptied the
