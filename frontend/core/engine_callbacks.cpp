@@ -1,8 +1,9 @@
 #include "frontend/core/engine_callbacks.h"
 
 #include <array>
-#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,10 @@ namespace quill {
 
 namespace {
 
-std::atomic<ControllerState*> g_callback_state{nullptr};
+// Callbacks hold the lock shared while they report, so that unregistering waits for the ones
+// in flight: an engine thread may still report after a stop, as the window closes.
+std::shared_mutex g_callback_lock;
+ControllerState* g_callback_state = nullptr;
 
 StatusColour VolumeColour(int32_t volume) {
   if (volume <= 70) return StatusColour::Black;
@@ -80,20 +84,24 @@ void OnEngineProgress(ControllerState& state, int32_t done, int32_t total, const
   state.SetMessage(std::to_string(percent) + " %");
 }
 
-void RegisterCallbackState(ControllerState* state) { g_callback_state.store(state, std::memory_order_release); }
+void RegisterCallbackState(ControllerState* state) {
+  std::unique_lock lock(g_callback_lock);
+  g_callback_state = state;
+}
 
 void UnregisterCallbackState(ControllerState* state) {
-  g_callback_state.compare_exchange_strong(state, nullptr, std::memory_order_acq_rel);
+  std::unique_lock lock(g_callback_lock);
+  if (g_callback_state == state) g_callback_state = nullptr;
 }
 
 void MessageCallBackSub(const char* text) {
-  if (ControllerState* state = g_callback_state.load(std::memory_order_acquire)) OnEngineMessage(*state, text);
+  std::shared_lock lock(g_callback_lock);
+  if (g_callback_state != nullptr) OnEngineMessage(*g_callback_state, text);
 }
 
 void ProgressCallBackSub(int32_t done, int32_t total, const char* tag) {
-  if (ControllerState* state = g_callback_state.load(std::memory_order_acquire)) {
-    OnEngineProgress(*state, done, total, tag);
-  }
+  std::shared_lock lock(g_callback_lock);
+  if (g_callback_state != nullptr) OnEngineProgress(*g_callback_state, done, total, tag);
 }
 
 }  // namespace quill

@@ -22,7 +22,7 @@ inline constexpr int64_t kRecordingLimitSeconds = 116;
 std::string RecordedText(int64_t seconds);
 
 // The state the callbacks below report to; set before the engine is initialised. Unregistering
-// clears it only while `state` is the registered one.
+// clears it only while `state` is the registered one, and returns once no callback uses it.
 void RegisterCallbackState(ControllerState* state);
 void UnregisterCallbackState(ControllerState* state);
 void MessageCallBackSub(const char* text);

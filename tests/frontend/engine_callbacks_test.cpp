@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "mimicbox/mb_limits.h"
 #include "mimicbox/mb_reports.h"
 
@@ -163,6 +167,27 @@ TEST(Callbacks, ReachTheRegisteredStateFromAnyThread) {
   UnregisterCallbackState(&state);
   ProgressCallBackSub(1, 4, "x");  // nobody registered: ignored
   EXPECT_FALSE(Shown(state).has_value());
+}
+
+// An engine thread may still report after a stop while the window closes: once unregistering
+// returns, the state may go (the sanitizers see a report that reached a freed state).
+TEST(Callbacks, UnregisteringWaitsForTheReportsInFlight) {
+  std::atomic<bool> reporting{true};
+  std::atomic<int> reports{0};
+  std::thread engine([&] {
+    while (reporting) {
+      MessageCallBackSub("Volume: 80");
+      ++reports;
+    }
+  });
+  for (int window = 0; window < 200; ++window) {
+    auto state = std::make_unique<ControllerState>();
+    RegisterCallbackState(state.get());
+    for (const int seen = reports.load(); reports.load() < seen + 2;) std::this_thread::yield();
+    UnregisterCallbackState(state.get());
+  }
+  reporting = false;
+  engine.join();
 }
 
 TEST(StatusLine, ChangesOnlyWithTheMessage) {

@@ -45,7 +45,7 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 TEST(RealTimeStart, TheWindowKeepsTickingWhileTheDevicesOpen) {
-  static OpenGate gate;  // outlives the engine's device threads, which end after the test
+  static OpenGate gate;  // outlives the engine's device threads
   virtual_audio::Config config;
   config.pace = virtual_audio::Pace::Device;
   config.speed = 10;
@@ -91,6 +91,10 @@ TEST(RealTimeStart, TheWindowKeepsTickingWhileTheDevicesOpen) {
   EXPECT_EQ(controller.state().FVMode, Idle);
   EXPECT_FALSE(engine.RealTimeRunning());
   for (std::thread& worker : workers) worker.join();
+  // A save waits for the run's threads to end, so that none reports into the next test; the
+  // store may be empty, which only makes the save fail.
+  std::string reason;
+  engine.SaveRealTimeStore(files.User("store.wav"), reason);
 }
 
 }  // namespace
