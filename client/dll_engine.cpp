@@ -85,6 +85,12 @@ bool DllEngine::StartRealTimeFrames(int32_t quality, int32_t input, int32_t outp
   return mb::client::StartRealTime(RealTimeMode::Frames, quality, input, output);
 }
 void DllEngine::StopRealTime() { mb_sub_004(); }
+bool DllEngine::SetRealTimeGate(std::optional<double> thresholdDb) {
+  return mb::client::SetRealTimeGate(thresholdDb);
+}
+bool DllEngine::SetRealTimeMonitor(std::optional<int32_t> device, int32_t volumePercent) {
+  return mb::client::SetRealTimeMonitor(device, volumePercent);
+}
 RealTimeReadout DllEngine::ReadRealTime() {
   RealTimeReadout readout;
   const RealTimeCounts counts = ReadRealTimeCounts();

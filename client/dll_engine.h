@@ -39,6 +39,8 @@ class DllEngine : public Engine {
   void StartRealTime() override;
   bool StartRealTimeFrames(int32_t quality, int32_t input, int32_t output) override;
   void StopRealTime() override;
+  bool SetRealTimeGate(std::optional<double> thresholdDb) override;
+  bool SetRealTimeMonitor(std::optional<int32_t> device, int32_t volumePercent) override;
   RealTimeReadout ReadRealTime() override;
   int32_t RealTimeStoreLength() override;
   bool SaveResult(const std::string& path, std::string& reason) override;

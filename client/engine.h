@@ -79,6 +79,11 @@ class Engine {
   virtual bool StartRealTimeFrames(int32_t quality, int32_t input,
                                    int32_t output) = 0;  // mbx_realtime_start
   virtual void StopRealTime() = 0;                       // 004
+  // Live options for the runs started from now on; false, changing nothing, for a value out of
+  // range (client/realtime_start.h).
+  virtual bool SetRealTimeGate(std::optional<double> thresholdDb) = 0;  // mbx_realtime_set_gate
+  virtual bool SetRealTimeMonitor(std::optional<int32_t> device,
+                                  int32_t volumePercent) = 0;  // mbx_realtime_set_monitor
   virtual RealTimeReadout ReadRealTime() = 0;            // device clocks, mbx_realtime_counts
   virtual int32_t RealTimeStoreLength() = 0;             // 080
 

@@ -13,6 +13,10 @@ bool SetRealTimeGate(std::optional<double> thresholdDb) {
   return mbx_realtime_set_gate(thresholdDb.value_or(0.0), thresholdDb.has_value());
 }
 
+bool SetRealTimeMonitor(std::optional<int32_t> device, int32_t volumePercent) {
+  return mbx_realtime_set_monitor(device.value_or(-1), volumePercent);
+}
+
 RealTimeCounts ReadRealTimeCounts() {
   RealTimeCounts counts;
   mbx_realtime_counts(&counts.lateFramesDropped, &counts.capturedFramesSkipped,

@@ -1,6 +1,6 @@
-// Starting real-time imitation in either mode, its noise gate, and what the frame mode gave up
-// to keep its delay: the client layer's side of mbx_realtime_start, mbx_realtime_set_gate and
-// mbx_realtime_counts.
+// Starting real-time imitation in either mode, its noise gate and monitor, and what the frame
+// mode gave up to keep its delay: the client layer's side of mbx_realtime_start,
+// mbx_realtime_set_gate, mbx_realtime_set_monitor and mbx_realtime_counts.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,11 @@ bool StartRealTime(RealTimeMode mode, int32_t quality, int32_t input, int32_t ou
 // The noise gate on the capture of the runs started from now on: on at `thresholdDb` dBFS, or
 // off without one. False, changing nothing, for a threshold outside −90 … 0.
 bool SetRealTimeGate(std::optional<double> thresholdDb);
+
+// The monitor of the runs started from now on: the same sound on playback device `device` as
+// well, at `volumePercent` percent, or none without a device. False, changing nothing, for a
+// volume outside 0 … 200.
+bool SetRealTimeMonitor(std::optional<int32_t> device, int32_t volumePercent);
 
 // Of the current or last run; all 0 in the block mode.
 struct RealTimeCounts {

@@ -56,6 +56,8 @@ std::atomic<int32_t> RealTimeReplayLength{0};
 std::atomic<bool> RealTimeGateOn{false};
 std::atomic<double> RealTimeGateThresholdDb{0.0};
 std::optional<NoiseGate> RealTimeGate;
+std::atomic<int32_t> RealTimeMonitorDevice{-1};
+std::atomic<int32_t> RealTimeMonitorPercent{100};
 
 std::mutex MixRingLock;
 int16_t MixRing[kMixRingCapacity];

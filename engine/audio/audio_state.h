@@ -122,6 +122,11 @@ extern std::atomic<bool> RealTimeGateOn;
 extern std::atomic<double> RealTimeGateThresholdDb;
 extern std::optional<NoiseGate> RealTimeGate;
 
+// ---- Monitor of real time (off at load): set by mbx_realtime_set_monitor on any thread, read
+// when a run starts. A device below 0 is no monitor.
+extern std::atomic<int32_t> RealTimeMonitorDevice;
+extern std::atomic<int32_t> RealTimeMonitorPercent;
+
 // ---- Replay store: appended by the real-time playback thread, played and saved by later
 // operations. RealTimeReplayLength is stored after the samples below it, and read on any
 // thread (mb_sub_080).

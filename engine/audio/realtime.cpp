@@ -9,6 +9,7 @@
 #include "engine/audio/devices.h"
 #include "engine/audio/frame_translation.h"
 #include "engine/audio/loops.h"
+#include "engine/audio/monitor_volume.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/start_failure.h"
 #include "engine/files/wav_file.h"
@@ -364,6 +365,13 @@ bool MB_RealTime_SetGate(double thresholdDb, bool on) {
   if (!NoiseGate::ValidThreshold(thresholdDb)) return false;
   RealTimeGateThresholdDb.store(thresholdDb);
   RealTimeGateOn.store(on);
+  return true;
+}
+
+bool MB_RealTime_SetMonitor(int32_t device, int32_t percent) {
+  if (!ValidMonitorPercent(percent)) return false;
+  RealTimeMonitorPercent.store(percent);
+  RealTimeMonitorDevice.store(device);
   return true;
 }
 

@@ -41,6 +41,10 @@ void MB_MixRing_AddWAV(const std::string& path);
 // `thresholdDb`, or off. False, changing nothing, for a threshold outside −90 … 0 dBFS.
 bool MB_RealTime_SetGate(double thresholdDb, bool on);
 
+// The monitor of the runs that start from now on: playback device `device` (none when below 0)
+// at `percent` of the level. False, changing nothing, for a percent outside 0 … 200.
+bool MB_RealTime_SetMonitor(int32_t device, int32_t percent);
+
 // Appends one played block to RealTimeReplay while the store holds less than 30 minutes
 // minus a block (so it ends at 4844 blocks).
 void MB_RealTime_AppendToReplay(const int16_t* block);

@@ -33,6 +33,10 @@ bool mbx_realtime_set_gate(double threshold_db, bool on) {
   return Guarded([&] { return MB_RealTime_SetGate(threshold_db, on); });
 }
 
+bool mbx_realtime_set_monitor(int32_t device, int32_t volume_percent) {
+  return Guarded([&] { return MB_RealTime_SetMonitor(device, volume_percent); });
+}
+
 void mbx_realtime_counts(int64_t* late_frames_dropped, int64_t* captured_frames_skipped,
                          int64_t* unplayed_samples) {
   Store(late_frames_dropped, LateFramesDropped);

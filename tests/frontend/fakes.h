@@ -132,6 +132,15 @@ class FakeEngine final : public mb::client::Engine {
     Log("004");
     EndRealTimeByItself();
   }
+  bool SetRealTimeGate(std::optional<double> thresholdDb) override {
+    Log(thresholdDb ? "gate " + std::to_string(static_cast<int>(*thresholdDb)) : "gate off");
+    return true;
+  }
+  bool SetRealTimeMonitor(std::optional<int32_t> device, int32_t volumePercent) override {
+    Log(device ? "monitor " + std::to_string(*device) + " " + std::to_string(volumePercent)
+               : "monitor off");
+    return true;
+  }
   // As a run whose device went away ends, without a stop request.
   void EndRealTimeByItself() {
     realTime_ = false;
