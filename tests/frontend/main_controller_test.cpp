@@ -21,6 +21,10 @@ using test::FakeEngine;
 using test::FrontendFiles;
 using Calls = std::vector<std::string>;
 
+// For the loading worker alone, which makes no microphone.
+const MicrophoneMaker noMicrophones;
+MicrophoneSlot noSlot;
+
 class MainControllerTest : public testing::Test {
  protected:
   MainControllerTest() { controller.StartUp([](bool capture) { return capture ? capture_ : playback_; }); }
@@ -151,7 +155,7 @@ TEST_F(MainControllerTest, LoadingLoadsBuildsOrReportsTheMissingRecording) {
     fake.targetReadable = c.readable;
     fake.buildSucceeds = c.builds;
     fake.writesSucceed = c.stores;
-    TVLoadProc({fake, state, boxes, location, db});
+    TVLoadProc({fake, state, boxes, location, db, noMicrophones, noSlot});
     EXPECT_EQ(fake.Calls(), c.calls);
     EXPECT_FALSE(state.SystemLoadingFlag);
     EXPECT_EQ(state.SystemDatabaseLoadedFlag, c.loaded);
@@ -180,7 +184,7 @@ TEST_F(MainControllerTest, ANewDatabaseIsAnnouncedWithItsSizeAndFolder) {
   const SettingsLocation location(files.data());
   fake.databaseLoads = false;
   fake.holdBuild = true;
-  std::thread loading([&] { TVLoadProc({fake, state, boxes, location, db}); });
+  std::thread loading([&] { TVLoadProc({fake, state, boxes, location, db, noMicrophones, noSlot}); });
   const testing::AssertionResult building =
       mb::test::WaitFor([&] { return fake.Called("046"); }, std::chrono::seconds(60), "the build to begin");
   if (!building) fake.holdBuild = false, loading.join();
@@ -589,11 +593,11 @@ TEST_F(MainControllerTest, RealTimeStartsOnAWorkerStopsOnTheWindowThreadAndEnabl
   EXPECT_FALSE(Buttons().button9.enabled);
   controller.SelectedIndexChanged(ListId::comboBox1, 23);
   controller.button1_Click();
-  EXPECT_EQ(engine.Calls(), (Calls{"061 0", "062 0", "010 200"}));
+  EXPECT_EQ(engine.Calls(), (Calls{"gate off", "monitor off", "061 0", "062 0", "010 200"}));
   EXPECT_EQ(controller.state().FVMode, StartingRealTime);
   EXPECT_EQ(Buttons().button1, (ButtonState{"Stop", false}));
   RunWorkers();
-  EXPECT_EQ(engine.Calls(), (Calls{"061 0", "062 0", "010 200", "003"}));
+  EXPECT_EQ(engine.Calls(), (Calls{"gate off", "monitor off", "061 0", "062 0", "010 200", "003"}));
   EXPECT_EQ(controller.state().FVMode, RealTime);
   EXPECT_EQ(controller.state().FVRealTimeQuality, 200);
   controller.timer1_Tick();
@@ -642,8 +646,10 @@ TEST_F(MainControllerTest, LowLatencyStartsTheFrameModeWithTheChosenQualityAndDe
     Calls started;
   };
   const Case cases[] = {
-      {false, {"061 1", "062 0", "010 200"}, {"061 1", "062 0", "010 200", "003"}},
-      {true, {}, {"frames 200 1 0"}},
+      {false,
+       {"gate off", "monitor off", "061 1", "062 0", "010 200"},
+       {"gate off", "monitor off", "061 1", "062 0", "010 200", "003"}},
+      {true, {"gate off", "monitor off"}, {"gate off", "monitor off", "frames 200 1 0"}},
   };
   FinishLoading();
   for (const Case& c : cases) {
@@ -723,7 +729,7 @@ TEST_F(MainControllerTest, LowLatencyIsSavedAtCloseAndLoadedAtStartUp) {
     SCOPED_TRACE(ticked);
     controller.checkBox2_CheckedChanged(ticked);
     controller.Close();
-    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")).back(), ticked ? "LowLatency=1" : "LowLatency=0");
+    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[4], ticked ? "LowLatency=1" : "LowLatency=0");
     MainController next(engine, dialogs, files.Location(), [](std::function<void()>) {});
     next.StartUp([](bool) { return std::vector<std::string>{"Default"}; });
     EXPECT_EQ(next.view().lowLatency, ticked);
@@ -778,7 +784,8 @@ TEST_F(MainControllerTest, ClosingSavesProfileLastProfileAndGuiSettings) {
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQProfile1.txt"))[1], "eq_value_1=8");
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQSettings.txt")), (Calls{"eq_profile_last=1"}));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=30", "LowLatency=0"}));
+            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=30", "LowLatency=0",
+                   "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0", "GateThreshold=-45"}));
 }
 
 TEST_F(MainControllerTest, EverySaveAtCloseRunsAndReportsItsOwnFailure) {
