@@ -798,5 +798,101 @@ TEST_F(MainControllerTest, EverySaveAtCloseRunsAndReportsItsOwnFailure) {
   EXPECT_EQ(dialogs.Captions(), (Calls{"Saving EQ profile failed", "Saving EQ settings failed", "Saving GUI settings failed"}));
 }
 
+// The live options as the dialog edits them (values clamped to their ranges, the monitor on a
+// playback device by name) reach the engine before the start in either mode; they are saved at
+// close and come back at the next start.
+TEST_F(MainControllerTest, LiveOptionsReachTheEngineBeforeEveryStartAndAreKept) {
+  struct Case {
+    const char* what;
+    std::function<void(LiveOptionsEditor&)> edit;
+    Calls applied;
+  };
+  const Case cases[] = {
+      {"gate, monitor on the default",
+       [](LiveOptionsEditor& e) {
+         e.GateChecked(true);
+         e.ThresholdChanged(-45);
+         e.MonitorChosen(1);
+         e.VolumeChanged(80);
+       },
+       {"gate -45", "monitor 0 80"}},
+      {"out of range: clamped",
+       [](LiveOptionsEditor& e) {
+         e.ThresholdChanged(-120);
+         e.VolumeChanged(250);
+       },
+       {"gate -90", "monitor 0 200"}},
+      {"both off", [](LiveOptionsEditor& e) { e.GateChecked(false), e.MonitorChosen(0); }, {"gate off", "monitor off"}},
+      {"cancelled: nothing changes", nullptr, {"gate off", "monitor off"}},
+  };
+  FinishLoading();
+  for (const bool lowLatency : {false, true}) {
+    controller.checkBox2_CheckedChanged(lowLatency);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (lowLatency ? ", frames" : ", blocks"));
+      LiveOptionsEditor editor = controller.EditLiveOptions();
+      if (c.edit) {
+        c.edit(editor);
+        controller.LiveOptionsChosen(editor);
+      }
+      engine.ClearCalls();
+      controller.button1_Click();
+      RunWorkers();
+      const Calls calls = engine.Calls();
+      ASSERT_GE(calls.size(), 3u);
+      EXPECT_EQ(Calls(calls.begin(), calls.begin() + 2), c.applied);
+      EXPECT_EQ(calls.back(), lowLatency ? "frames 30 0 0" : "003") << "then the start";
+      controller.button1_Click();
+    }
+  }
+
+  LiveOptionsEditor editor = controller.EditLiveOptions();
+  editor.MonitorChosen(1);
+  editor.VolumeChanged(120);
+  editor.GateChecked(true);
+  editor.ThresholdChanged(-30);
+  controller.LiveOptionsChosen(editor);
+  controller.Close();
+  MainController next(engine, dialogs, files.Location(), [](std::function<void()>) {});
+  next.StartUp([](bool capture) { return capture ? capture_ : playback_; });
+  const LiveOptionsEditor loaded = next.EditLiveOptions();
+  EXPECT_EQ(loaded.options(), (LiveOptions{true, 120, true, -30}));
+  EXPECT_EQ(loaded.MonitorList().entries, (Calls{"None", "Default"}));
+  EXPECT_EQ(loaded.MonitorList().selected, 1);
+}
+
+// A monitor device that is not connected is off (shown as "None") but kept, and plays again
+// once it is listed; the volume and the threshold are enabled only with their option.
+TEST_F(MainControllerTest, LiveOptionsKeepAMonitorDeviceThatIsNotConnected) {
+  FrontendFiles::Write(files.User("Harlow_MB_Settings.txt"), {"MonitorDevice=USB Headset", "MonitorVolume=90"});
+  std::vector<std::string> playback = {"Default"};
+  uint64_t generation = 0;
+  MainController next(engine, dialogs, files.Location(), [this](std::function<void()> w) { pending.push_back(std::move(w)); });
+  next.StartUp(DeviceLister([&](bool capture) { return capture ? capture_ : playback; },
+                            [](bool) { return std::string(); }, [&] { return generation; }));
+  next.timer1_Tick();
+  RunWorkers();
+  next.timer1_Tick();
+  EXPECT_EQ(next.EditLiveOptions().MonitorList().selected, 0);
+  EXPECT_TRUE(next.EditLiveOptions().VolumeEnabled()) << "still chosen";
+  EXPECT_FALSE(next.EditLiveOptions().ThresholdEnabled());
+  engine.ClearCalls();
+  next.button1_Click();
+  EXPECT_TRUE(engine.Called("monitor off"));
+  RunWorkers();
+  next.button1_Click();
+
+  playback.push_back("USB Headset");
+  ++generation;
+  next.timer1_Tick();
+  EXPECT_EQ(next.EditLiveOptions().MonitorList().entries, (Calls{"None", "Default", "USB Headset"}));
+  EXPECT_EQ(next.EditLiveOptions().MonitorList().selected, 2);
+  engine.ClearCalls();
+  next.button1_Click();
+  EXPECT_TRUE(engine.Called("monitor 1 90"));
+  RunWorkers();
+  next.button1_Click();
+}
+
 }  // namespace
 }  // namespace quill
