@@ -251,7 +251,8 @@ TEST_F(RealEngineWindow, RecordTranslatePlaySaveAndRealTimeByClicks) {
 
   form->close();
   EXPECT_EQ(SavedSettings(), (std::vector<std::string>{"InputDevice=Virtual capture 0", "OutputDevice=Virtual playback 0",
-                                                       "HQCalcQuality=10", "RTCalcQuality=100", "LowLatency=0"}));
+                                                       "HQCalcQuality=10", "RTCalcQuality=100", "LowLatency=0",
+                                                       "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0", "GateThreshold=-45"}));
   EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
 }
 
@@ -310,7 +311,7 @@ TEST_F(RealEngineWindow, ClosingDuringATranslationSavesTheSettingsAndLeavesItRun
   EXPECT_EQ(form->controller().state().FVMode, Translating);
   EXPECT_EQ(SavedSettings(), (std::vector<std::string>{"InputDevice=Virtual capture 0", "OutputDevice=Virtual playback 0",
                                                        "HQCalcQuality=25", "RTCalcQuality=30",
-                                                       "LowLatency=0"}));
+                                                       "LowLatency=0", "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0", "GateThreshold=-45"}));
   HoldingEngine::Release();
   EXPECT_TRUE(WaitForIdle()) << "the translation ends by itself";
 }
