@@ -7,40 +7,10 @@
 
 #include "client/dll_engine.h"
 #include "client/mb_program.h"
-#include "client/virtual_microphone.h"
 #include "frontend/core/file_path.h"
 #include "frontend/qt/form1.h"
 #include "frontend/qt/single_instance.h"
-
-namespace {
-
-// "Mimicbox Microphone" for the window, over the client layer's.
-class SystemMicrophone final : public quill::Microphone {
- public:
-  explicit SystemMicrophone(std::unique_ptr<mb::client::VirtualMicrophone> microphone)
-      : microphone_(std::move(microphone)) {}
-  int32_t PlaybackDevice() const override { return microphone_->PlaybackDevice(); }
-
- private:
-  std::unique_ptr<mb::client::VirtualMicrophone> microphone_;
-};
-
-std::unique_ptr<quill::Microphone> MakeMicrophone(std::string& problem) {
-  using Failure = mb::client::VirtualMicrophone::Failure;
-  Failure failure = Failure::kNone;
-  std::string reason;
-  std::unique_ptr<mb::client::VirtualMicrophone> microphone =
-      mb::client::VirtualMicrophone::Create(failure, reason);
-  if (microphone) return std::make_unique<SystemMicrophone>(std::move(microphone));
-  if (failure == Failure::kNoServer) {
-    problem = "it needs a PulseAudio or PipeWire server";
-  } else {
-    problem = "the sound server refused it" + (reason.empty() ? "" : " (" + reason + ")");
-  }
-  return nullptr;
-}
-
-}  // namespace
+#include "frontend/qt/system_microphone.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -57,7 +27,7 @@ int main(int argc, char** argv) {
                                     mb::client::WaveDeviceGeneration);
   auto* window = new quill::Form1(*engine, devices,
                                   quill::SettingsLocation(quill::UserDataFolder(), quill::FindProgramFolders()),
-                                  {mb::client::VirtualMicrophone::Possible, MakeMicrophone});
+                                  quill::SystemMicrophones());
   QObject::connect(window, &quill::Form1::closed, &app, &QApplication::quit);
   QObject::connect(&instance, &quill::SingleInstance::raiseRequested, window, [window] {
     window->showNormal();
