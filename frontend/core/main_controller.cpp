@@ -249,6 +249,9 @@ void MainController::button1_Click() {
     engine_.SetQuality(state_.FVRealTimeQuality);
   }
   state_.SetNotice("");
+  if (const auto absent = devices_.Monitor().Absent(); live_.monitor && absent) {
+    state_.SetNotice("\"" + *absent + "\" is not connected: the monitor is off until it is.");
+  }
   Start(RealTimeStartProc, StartingRealTime);
 }
 

@@ -879,6 +879,7 @@ TEST_F(MainControllerTest, LiveOptionsKeepAMonitorDeviceThatIsNotConnected) {
   engine.ClearCalls();
   next.button1_Click();
   EXPECT_TRUE(engine.Called("monitor off"));
+  EXPECT_EQ(next.state().Notice().text, "\"USB Headset\" is not connected: the monitor is off until it is.");
   RunWorkers();
   next.button1_Click();
 
@@ -890,6 +891,7 @@ TEST_F(MainControllerTest, LiveOptionsKeepAMonitorDeviceThatIsNotConnected) {
   engine.ClearCalls();
   next.button1_Click();
   EXPECT_TRUE(engine.Called("monitor 1 90"));
+  EXPECT_EQ(next.state().Notice().text, "");
   RunWorkers();
   next.button1_Click();
 }
