@@ -334,7 +334,8 @@ void MainController::checkBox2_CheckedChanged(bool checked) { view_.lowLatency =
 
 void MainController::LiveOptionsChosen(const LiveOptionsEditor& edited) {
   live_ = edited.options();
-  devices_.Monitor() = edited.monitorDevice();
+  // By name: the lists may have changed while the dialog was open.
+  if (live_.monitor) devices_.Monitor().Restore(edited.monitorDevice().Saved());
 }
 
 bool MainController::CloseRequested() {

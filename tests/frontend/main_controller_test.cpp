@@ -883,9 +883,14 @@ TEST_F(MainControllerTest, LiveOptionsKeepAMonitorDeviceThatIsNotConnected) {
   RunWorkers();
   next.button1_Click();
 
+  // The device comes while the dialog is open (the window keeps ticking); OK keeps the lists
+  // as they are now.
+  LiveOptionsEditor open = next.EditLiveOptions();
   playback.push_back("USB Headset");
   ++generation;
   next.timer1_Tick();
+  open.VolumeChanged(90);
+  next.LiveOptionsChosen(open);
   EXPECT_EQ(next.EditLiveOptions().MonitorList().entries, (Calls{"None", "Default", "USB Headset"}));
   EXPECT_EQ(next.EditLiveOptions().MonitorList().selected, 2);
   engine.ClearCalls();
