@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "frontend/qt/application_look.h"
+
 namespace quill {
 
 namespace {
@@ -28,6 +30,7 @@ LiveOptionsDialog::LiveOptionsDialog(const LiveOptionsEditor& editor, QWidget* p
     : QDialog(parent), editor_(editor) {
   setObjectName("LiveOptions");
   setWindowTitle("Live options");
+  setFont(SansSerif(8.25));  // the main window's
 
   auto* monitor = new QGroupBox("Monitor");
   monitorDevice_ = new QComboBox;
