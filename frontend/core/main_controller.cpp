@@ -22,13 +22,19 @@ std::vector<std::string> Entries(auto const& fixed) { return {fixed.begin(), fix
 
 }  // namespace
 
-MainController::MainController(mb::client::Engine& engine, Dialogs& dialogs, SettingsLocation location, WorkerStarter starter)
+MainController::MainController(mb::client::Engine& engine, Dialogs& dialogs,
+                               SettingsLocation location, WorkerStarter starter)
     : engine_(engine),
       dialogs_(dialogs),
       starter_(std::move(starter)),
       location_(std::move(location)),
-      context_{engine,   state_, dialogs, location_, GetFilePath(mb::client::kDatabaseFileName, location_.dataFolder()),
-               microphones_, microphone_},
+      context_{engine,
+               state_,
+               dialogs,
+               location_,
+               GetFilePath(mb::client::kDatabaseFileName, location_.dataFolder()),
+               microphones_,
+               microphone_},
       equaliser_(engine, dialogs, location_) {
   view_.lists.comboBox1.entries = Entries(kRealTimeEntries);
   view_.lists.comboBox2.entries = Entries(kHighQualityEntries);
@@ -75,8 +81,10 @@ void MainController::AnnounceDevices() {
 void MainController::FillDeviceComboBoxes() {
   view_.lists.comboBox3 = devices_.Choice(true).Shown();
   view_.lists.comboBox4 = devices_.Choice(false).Shown();
-  if (const int device = devices_.Choice(true).Device(); device >= 0) state_.DeviceInUsedIndex = device;
-  if (const int device = devices_.Choice(false).Device(); device >= 0) state_.DeviceOutUsedIndex = device;
+  if (const int device = devices_.Choice(true).Device(); device >= 0)
+    state_.DeviceInUsedIndex = device;
+  if (const int device = devices_.Choice(false).Device(); device >= 0)
+    state_.DeviceOutUsedIndex = device;
 }
 
 void MainController::OfferMicrophone() {
@@ -402,12 +410,13 @@ void MainController::Close() {
   // The microphone goes with the window: the run playing into it ends first, so that the engine
   // does not meet a device gone away.
   const int32_t mode = state_.FVMode;
-  if (state_.RealTimeMicrophone && (mode == StartingRealTime || mode == RealTime)) EndRunningOperation();
+  if (state_.RealTimeMicrophone && (mode == StartingRealTime || mode == RealTime))
+    EndRunningOperation();
   DropMicrophone();
   equaliser_.SaveAtClose();
   GUISettings_Save(view_.lists, location_, dialogs_,
-                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()}, view_.lowLatency,
-                   {devices_.Monitor().Saved(), live_});
+                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()},
+                   view_.lowLatency, {devices_.Monitor().Saved(), live_});
 }
 
 }  // namespace quill

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "client/engine.h"
 #include "frontend/core/choice_list.h"
 #include "frontend/core/controller_state.h"
 #include "frontend/core/device_lists.h"
 #include "frontend/core/dialogs.h"
-#include "client/engine.h"
 #include "frontend/core/equaliser.h"
 #include "frontend/core/live_options.h"
 #include "frontend/core/output_microphone.h"

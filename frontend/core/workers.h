@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "client/engine.h"
 #include "frontend/core/controller_state.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/output_microphone.h"
-#include "client/engine.h"
 #include "frontend/core/settings_location.h"
 
 namespace quill {

@@ -7,9 +7,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -254,9 +254,9 @@ void Form1::SetToolTips() {
 }
 
 void Form1::SetTabOrder() {
-  std::vector<QWidget*> order = {button4_,  comboBox3_, comboBox4_, comboBox2_, button2_,      button3_,     button5_,
-                                 button6_,  comboBox1_, checkBox2_, button10_,  button1_,      button8_,     button9_,
-                                 checkBox1_,
+  std::vector<QWidget*> order = {button4_,      comboBox3_,    comboBox4_, comboBox2_, button2_,
+                                 button3_,      button5_,      button6_,   comboBox1_, checkBox2_,
+                                 button10_,     button1_,      button8_,   button9_,   checkBox1_,
                                  EQPlusButton_, EQMinusButton_};
   order.insert(order.end(), trackBars_.begin(), trackBars_.end());
   order.insert(order.end(), radioButtons_.begin(), radioButtons_.end());
@@ -359,7 +359,8 @@ void Form1::Apply() {
 
 void Form1::ShowLiveOptions() {
   LiveOptionsDialog dialog(controller_.EditLiveOptions(), this);
-  if (dialog.exec() == QDialog::Accepted) OnEvent([&] { controller_.LiveOptionsChosen(dialog.editor()); });
+  if (dialog.exec() == QDialog::Accepted)
+    OnEvent([&] { controller_.LiveOptionsChosen(dialog.editor()); });
 }
 
 void Form1::ShowFurtherProjects() {

@@ -298,7 +298,9 @@ TEST_F(DeviceListsTest, TheMicrophoneIsTheLastOutputEntryWhereItCanBeMade) {
     EXPECT_EQ(list.entries.back(), offered ? kMicrophoneEntry : "Speakers");
     EXPECT_EQ(list.selected, offered ? 2 : 0);
     EXPECT_EQ(next.state().Notice().text,
-              offered ? "" : std::string("\"") + kMicrophoneEntry + "\" is not connected: playing uses the default until it is.");
+              offered ? ""
+                      : std::string("\"") + kMicrophoneEntry +
+                            "\" is not connected: playing uses the default until it is.");
   }
 }
 
@@ -320,7 +322,10 @@ TEST_F(DeviceListsTest, ARunOnTheMicrophoneMakesItAndDropsItHoweverItEnds) {
   const Case cases[] = {
       {"stopped", false, [](MainController& c, FakeEngine&) { c.button1_Click(); }, {"004"}},
       {"stopped, frames", true, [](MainController& c, FakeEngine&) { c.button1_Click(); }, {"004"}},
-      {"its device went away", false, [](MainController&, FakeEngine& e) { e.EndRealTimeByItself(); }, {}},
+      {"its device went away",
+       false,
+       [](MainController&, FakeEngine& e) { e.EndRealTimeByItself(); },
+       {}},
       {"the window closed", true, [](MainController& c, FakeEngine&) { c.Close(); }, {"004"}},
   };
   test::FakeMicrophones microphones(engine);
@@ -364,9 +369,11 @@ TEST_F(DeviceListsTest, AMicrophoneThatCannotBeMadeEndsTheStartWithTheReason) {
     EXPECT_FALSE(engine.RealTimeRunning());
     EXPECT_EQ(controller.state().FVMode, Idle);
     controller.timer1_Tick();
-    EXPECT_EQ(Notice(), (StatusLine{"Mimicbox Microphone could not be made: the sound server refused it (no such "
-                                    "module). Real-time imitation did not start.",
-                                    StatusColour::Red}));
+    EXPECT_EQ(
+        Notice(),
+        (StatusLine{"Mimicbox Microphone could not be made: the sound server refused it (no such "
+                    "module). Real-time imitation did not start.",
+                    StatusColour::Red}));
     EXPECT_EQ(controller.view().buttons.button1, (ButtonState{"Start", true}));
   }
 }
@@ -382,9 +389,10 @@ TEST_F(DeviceListsTest, PlaysWithTheMicrophoneChosenSayWhereTheyPlay) {
     controller.button8_Click();
     RunWorker();
     controller.timer1_Tick();
-    EXPECT_EQ(Notice().text, output == 2 ? "Mimicbox Microphone is there only during real-time imitation: this "
-                                           "plays on the output of the last recording or translation."
-                                         : "");
+    EXPECT_EQ(Notice().text,
+              output == 2 ? "Mimicbox Microphone is there only during real-time imitation: this "
+                            "plays on the output of the last recording or translation."
+                          : "");
     EXPECT_FALSE(engine.Called("microphone made"));
   }
 }

@@ -184,7 +184,9 @@ TEST_F(MainControllerTest, ANewDatabaseIsAnnouncedWithItsSizeAndFolder) {
   const SettingsLocation location(files.data());
   fake.databaseLoads = false;
   fake.holdBuild = true;
-  std::thread loading([&] { TVLoadProc({fake, state, boxes, location, db, noMicrophones, noSlot}); });
+  std::thread loading([&] {
+    TVLoadProc({fake, state, boxes, location, db, noMicrophones, noSlot});
+  });
   const testing::AssertionResult building =
       mb::test::WaitFor([&] { return fake.Called("046"); }, std::chrono::seconds(60), "the build to begin");
   if (!building) fake.holdBuild = false, loading.join();
@@ -729,7 +731,8 @@ TEST_F(MainControllerTest, LowLatencyIsSavedAtCloseAndLoadedAtStartUp) {
     SCOPED_TRACE(ticked);
     controller.checkBox2_CheckedChanged(ticked);
     controller.Close();
-    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[4], ticked ? "LowLatency=1" : "LowLatency=0");
+    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[4],
+              ticked ? "LowLatency=1" : "LowLatency=0");
     MainController next(engine, dialogs, files.Location(), [](std::function<void()>) {});
     next.StartUp([](bool) { return std::vector<std::string>{"Default"}; });
     EXPECT_EQ(next.view().lowLatency, ticked);
@@ -784,8 +787,9 @@ TEST_F(MainControllerTest, ClosingSavesProfileLastProfileAndGuiSettings) {
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQProfile1.txt"))[1], "eq_value_1=8");
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQSettings.txt")), (Calls{"eq_profile_last=1"}));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=30", "LowLatency=0",
-                   "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0", "GateThreshold=-45"}));
+            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10",
+                   "RTCalcQuality=30", "LowLatency=0", "MonitorDevice=", "MonitorVolume=100",
+                   "NoiseGate=0", "GateThreshold=-45"}));
 }
 
 TEST_F(MainControllerTest, EverySaveAtCloseRunsAndReportsItsOwnFailure) {
@@ -822,7 +826,9 @@ TEST_F(MainControllerTest, LiveOptionsReachTheEngineBeforeEveryStartAndAreKept) 
          e.VolumeChanged(250);
        },
        {"gate -90", "monitor 0 200"}},
-      {"both off", [](LiveOptionsEditor& e) { e.GateChecked(false), e.MonitorChosen(0); }, {"gate off", "monitor off"}},
+      {"both off",
+       [](LiveOptionsEditor& e) { e.GateChecked(false), e.MonitorChosen(0); },
+       {"gate off", "monitor off"}},
       {"cancelled: nothing changes", nullptr, {"gate off", "monitor off"}},
   };
   FinishLoading();
@@ -864,10 +870,12 @@ TEST_F(MainControllerTest, LiveOptionsReachTheEngineBeforeEveryStartAndAreKept) 
 // A monitor device that is not connected is off (shown as "None") but kept, and plays again
 // once it is listed; the volume and the threshold are enabled only with their option.
 TEST_F(MainControllerTest, LiveOptionsKeepAMonitorDeviceThatIsNotConnected) {
-  FrontendFiles::Write(files.User("Harlow_MB_Settings.txt"), {"MonitorDevice=USB Headset", "MonitorVolume=90"});
+  FrontendFiles::Write(files.User("Harlow_MB_Settings.txt"),
+                       {"MonitorDevice=USB Headset", "MonitorVolume=90"});
   std::vector<std::string> playback = {"Default"};
   uint64_t generation = 0;
-  MainController next(engine, dialogs, files.Location(), [this](std::function<void()> w) { pending.push_back(std::move(w)); });
+  MainController next(engine, dialogs, files.Location(),
+                      [this](std::function<void()> w) { pending.push_back(std::move(w)); });
   next.StartUp(DeviceLister([&](bool capture) { return capture ? capture_ : playback; },
                             [](bool) { return std::string(); }, [&] { return generation; }));
   next.timer1_Tick();
@@ -879,7 +887,8 @@ TEST_F(MainControllerTest, LiveOptionsKeepAMonitorDeviceThatIsNotConnected) {
   engine.ClearCalls();
   next.button1_Click();
   EXPECT_TRUE(engine.Called("monitor off"));
-  EXPECT_EQ(next.state().Notice().text, "\"USB Headset\" is not connected: the monitor is off until it is.");
+  EXPECT_EQ(next.state().Notice().text,
+            "\"USB Headset\" is not connected: the monitor is off until it is.");
   RunWorkers();
   next.button1_Click();
 
@@ -891,7 +900,8 @@ TEST_F(MainControllerTest, LiveOptionsKeepAMonitorDeviceThatIsNotConnected) {
   next.timer1_Tick();
   open.VolumeChanged(90);
   next.LiveOptionsChosen(open);
-  EXPECT_EQ(next.EditLiveOptions().MonitorList().entries, (Calls{"None", "Default", "USB Headset"}));
+  EXPECT_EQ(next.EditLiveOptions().MonitorList().entries,
+            (Calls{"None", "Default", "USB Headset"}));
   EXPECT_EQ(next.EditLiveOptions().MonitorList().selected, 2);
   engine.ClearCalls();
   next.button1_Click();

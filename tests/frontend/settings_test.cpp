@@ -418,7 +418,8 @@ TEST_F(GuiSettingsTest, LowLatencyIsSavedAndLoadedBack) {
   FakeDialogs dialogs;
   for (const bool ticked : {true, false}) {
     ASSERT_TRUE(GUISettings_Save(lists, location, dialogs, {}, ticked));
-    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[4], ticked ? "LowLatency=1" : "LowLatency=0");
+    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[4],
+              ticked ? "LowLatency=1" : "LowLatency=0");
     bool loaded = !ticked;
     ASSERT_TRUE(GUISettings_Load(lists, location, nullptr, &loaded));
     EXPECT_EQ(loaded, ticked);
@@ -452,7 +453,10 @@ TEST_F(GuiSettingsTest, LiveOptionsLoadWithinTheirRanges) {
        {"MonitorVolume=0", "GateThreshold=-90"},
        "Speakers",
        {true, 0, true, -90}},
-      {"the other ends", {"MonitorVolume=200", "GateThreshold=0"}, "Speakers", {true, 200, true, 0}},
+      {"the other ends",
+       {"MonitorVolume=200", "GateThreshold=0"},
+       "Speakers",
+       {true, 200, true, 0}},
       {"out of range: refused",
        {"MonitorVolume=201", "GateThreshold=-91", "GateThreshold=1"},
        "Speakers",
@@ -479,14 +483,15 @@ TEST_F(GuiSettingsTest, LiveOptionsAreSavedAfterTheOtherLinesAndLoadedBack) {
   const std::vector<std::string> lines = FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"));
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
-            (std::vector<std::string>{"LowLatency=1", "MonitorDevice=USB Headset", "MonitorVolume=80", "NoiseGate=1",
-                                      "GateThreshold=-50"}));
+            (std::vector<std::string>{"LowLatency=1", "MonitorDevice=USB Headset",
+                                      "MonitorVolume=80", "NoiseGate=1", "GateThreshold=-50"}));
   StoredLiveOptions loaded;
   ASSERT_TRUE(GUISettings_Load(lists, location, nullptr, nullptr, &loaded));
   EXPECT_EQ(loaded.monitorDevice, saved.monitorDevice);
   EXPECT_EQ(loaded.options, saved.options);
   // A monitor turned off names no device.
-  ASSERT_TRUE(GUISettings_Save(lists, location, dialogs, {}, false, {"USB Headset", {false, 80, false, -50}}));
+  ASSERT_TRUE(GUISettings_Save(lists, location, dialogs, {}, false,
+                               {"USB Headset", {false, 80, false, -50}}));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[5], "MonitorDevice=");
 }
 
@@ -496,8 +501,9 @@ TEST_F(GuiSettingsTest, SaveWritesNineLinesOrWarns) {
   FakeDialogs dialogs;
   ASSERT_TRUE(GUISettings_Save(lists, location, dialogs));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (std::vector<std::string>{"InputDevice=USB Mic", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=1",
-                                      "LowLatency=0", "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0",
+            (std::vector<std::string>{"InputDevice=USB Mic", "OutputDevice=Default",
+                                      "HQCalcQuality=10", "RTCalcQuality=1", "LowLatency=0",
+                                      "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0",
                                       "GateThreshold=-45"}));
   std::filesystem::remove(files.User("Harlow_MB_Settings.txt"));
   std::filesystem::create_directory(files.User("Harlow_MB_Settings.txt"));

@@ -18,7 +18,9 @@ namespace {
 using mb::test::LinesWith;
 using mb::test::Pactl;
 
-int MicrophonesOnTheServer() { return LinesWith(Pactl("list sources short"), "mimicbox_microphone"); }
+int MicrophonesOnTheServer() {
+  return LinesWith(Pactl("list sources short"), "mimicbox_microphone");
+}
 
 TEST(SystemMicrophone, OnASoundServerIsOfferedMadeAndDropped) {
   const MicrophoneMaker maker = SystemMicrophones();
@@ -40,7 +42,8 @@ TEST(SystemMicrophone, OnASoundServerIsOfferedMadeAndDropped) {
 }
 
 TEST(SystemMicrophone, ElsewhereIsNotOffered) {
-  ASSERT_STREQ(std::getenv("MIMICBOX_AUDIO"), "virtual") << "registered to run on the virtual devices";
+  ASSERT_STREQ(std::getenv("MIMICBOX_AUDIO"), "virtual")
+      << "registered to run on the virtual devices";
   const MicrophoneMaker maker = SystemMicrophones();
   mb::client::WaveDeviceNames(false);
   EXPECT_FALSE(maker.offered());

@@ -19,8 +19,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <filesystem>
+#include <map>
 
 #include "client/mb_program.h"
 #include "frontend/qt/application_look.h"
@@ -279,8 +279,10 @@ TEST_F(WindowTest, ClosingSavesTheSettingsWhileAnOperationRuns) {
   form->close();
   EXPECT_TRUE(closed);
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (std::vector<std::string>{"InputDevice=Default", "OutputDevice=Headset", "HQCalcQuality=10",
-                                      "RTCalcQuality=30", "LowLatency=0", "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0", "GateThreshold=-45"}));
+            (std::vector<std::string>{"InputDevice=Default", "OutputDevice=Headset",
+                                      "HQCalcQuality=10", "RTCalcQuality=30", "LowLatency=0",
+                                      "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0",
+                                      "GateThreshold=-45"}));
   EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
 }
 
@@ -360,10 +362,11 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
     order.push_back(at->objectName());
   }
   const std::vector<QString> expected = {
-      "button4",   "comboBox3", "comboBox4", "comboBox2",    "button2",       "button3",   "button5",
-      "button6",   "comboBox1", "checkBox2", "button10",     "button1",      "button8",       "button9",   "checkBox1", "EQPlusButton",
-      "EQMinusButton", "trackBar1", "trackBar2", "trackBar3", "trackBar4", "trackBar5", "trackBar6",
-      "trackBar7", "trackBar8", "radioButton1", "radioButton2", "radioButton3", "button7"};
+      "button4",   "comboBox3",    "comboBox4",    "comboBox2",    "button2",       "button3",
+      "button5",   "button6",      "comboBox1",    "checkBox2",    "button10",      "button1",
+      "button8",   "button9",      "checkBox1",    "EQPlusButton", "EQMinusButton", "trackBar1",
+      "trackBar2", "trackBar3",    "trackBar4",    "trackBar5",    "trackBar6",     "trackBar7",
+      "trackBar8", "radioButton1", "radioButton2", "radioButton3", "button7"};
   EXPECT_EQ(order, expected);
 }
 
@@ -580,8 +583,12 @@ TEST(SingleInstance, ALaterStartAsksTheFirstAndEnds) {
 // the window with the microphone chosen are written for the documentation.
 TEST_F(WindowTest, LiveOptionsAndTheMicrophoneEntry) {
   test::FakeMicrophones microphones(engine);
-  form = std::make_unique<Form1>(engine, [](bool) { return std::vector<std::string>{"Default", "Headset (USB)"}; },
-                                 files.Location(), microphones.Maker());
+  form = std::make_unique<Form1>(
+      engine,
+      [](bool) {
+        return std::vector<std::string>{"Default", "Headset (USB)"};
+      },
+      files.Location(), microphones.Maker());
   form->show();
   ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
   QPushButton* button = Control("button10");
@@ -644,13 +651,15 @@ TEST_F(WindowTest, LiveOptionsAndTheMicrophoneEntry) {
   ASSERT_TRUE(Shows("button1", "Start"));
   EXPECT_TRUE(engine.Called("microphone dropped"));
 
-  AnswerNextModal<QMessageBox>([](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
+  AnswerNextModal<QMessageBox>(
+      [](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
   form->close();
   const std::vector<std::string> lines = FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"));
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[1], std::string("OutputDevice=") + kMicrophoneEntry);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()),
-            (std::vector<std::string>{"MonitorDevice=Headset", "MonitorVolume=80", "NoiseGate=1", "GateThreshold=-50"}));
+            (std::vector<std::string>{"MonitorDevice=Headset", "MonitorVolume=80", "NoiseGate=1",
+                                      "GateThreshold=-50"}));
 }
 
 TEST_F(WindowTest, WritesScreenshotsOfBothWindows) {
