@@ -1,6 +1,7 @@
 #include "client/virtual_microphone.h"
 
 #include "platform/wave/virtual_microphone.h"
+#include "platform/wave/wave.h"
 
 namespace mb::client {
 
@@ -22,6 +23,11 @@ std::unique_ptr<VirtualMicrophone> VirtualMicrophone::Create(Failure& failure,
   }
   failure = Failure::kNone;
   return std::unique_ptr<VirtualMicrophone>(new VirtualMicrophone(std::move(microphone), device));
+}
+
+// Only the sound server's back end names the device the default stands for.
+bool VirtualMicrophone::Possible() {
+  return !wave::DefaultDeviceName(wave::Direction::Playback).empty();
 }
 
 VirtualMicrophone::VirtualMicrophone(std::unique_ptr<wave::VirtualMicrophone> microphone,

@@ -24,6 +24,9 @@ class VirtualMicrophone {
   // Loads the microphone, after removing what a killed run left. On failure returns null and
   // says why in `failure` and `problem`, leaving nothing loaded.
   static std::unique_ptr<VirtualMicrophone> Create(Failure& failure, std::string& problem);
+  // Whether Create can work: the devices in use are a sound server's and it answered when the
+  // lists were last read (it names its default output). Cheap enough to ask at every reading.
+  static bool Possible();
   ~VirtualMicrophone();  // unloads it
 
   // The playback device number to play into, as mimicbox devices lists them.

@@ -41,6 +41,8 @@ class ControllerState {
   std::atomic<int32_t> FVRealTimeQuality{100};
   // The real-time run started (or starting) is the frame mode: Low latency was ticked at Start.
   std::atomic<bool> RealTimeFrames{false};
+  // The run started (or starting) plays into a virtual microphone made for it.
+  std::atomic<bool> RealTimeMicrophone{false};
   std::atomic<int32_t> DeviceInUsedIndex{0};
   std::atomic<int32_t> DeviceOutUsedIndex{0};
   // The engine holds a database (loaded or built by the loading worker); written by it only.

@@ -6,19 +6,28 @@ namespace quill {
 
 void DeviceChoice::Update(const std::vector<std::string>& names,
                           const std::string& defaultStandsFor) {
+  const bool extra = ExtraChosen();
   names_ =
       DeviceListEntries(static_cast<int32_t>(names.size()), [&](int32_t i) { return names[i]; });
   defaultStandsFor_ = ShortenDeviceName(defaultStandsFor);
   // A number always means the same device, so a chosen entry stays right; a kept name may now
-  // be listed.
-  if (entry_ >= static_cast<int>(names_.size())) entry_ = -1;
+  // be listed. The extra entry moves to stay last.
+  if (extra) entry_ = static_cast<int>(names_.size());
+  if (entry_ >= static_cast<int>(names_.size()) && !extra) entry_ = -1;
+  if (entry_ < 0 && chosen_) entry_ = Listed(*chosen_);
+}
+
+void DeviceChoice::Offer(std::optional<std::string> extra) {
+  if (ExtraChosen() && extra != extra_) entry_ = -1;
+  extra_ = std::move(extra);
   if (entry_ < 0 && chosen_) entry_ = Listed(*chosen_);
 }
 
 void DeviceChoice::Choose(int entry) {
-  if (entry < 0 || entry >= static_cast<int>(names_.size())) return;
+  const int count = static_cast<int>(names_.size()) + (extra_ ? 1 : 0);
+  if (entry < 0 || entry >= count) return;
   entry_ = entry;
-  chosen_ = names_[entry];
+  chosen_ = entry < static_cast<int>(names_.size()) ? names_[entry] : *extra_;
 }
 
 void DeviceChoice::Restore(const std::string& name) {
@@ -28,16 +37,21 @@ void DeviceChoice::Restore(const std::string& name) {
 }
 
 ChoiceList DeviceChoice::Shown() const {
-  ChoiceList list{names_, Device()};
+  ChoiceList list{names_, entry_ >= 0 ? entry_ : Device()};
   if (!list.entries.empty() && !defaultStandsFor_.empty()) {
     list.entries[0] += " (" + defaultStandsFor_ + ")";
   }
+  if (extra_) list.entries.push_back(*extra_);
   return list;
 }
 
 int DeviceChoice::Device() const {
-  if (entry_ >= 0) return entry_;
+  if (entry_ >= 0 && !ExtraChosen()) return entry_;
   return names_.empty() ? -1 : 0;
+}
+
+bool DeviceChoice::ExtraChosen() const {
+  return extra_ && entry_ == static_cast<int>(names_.size());
 }
 
 std::string DeviceChoice::Saved() const {
@@ -50,6 +64,7 @@ std::optional<std::string> DeviceChoice::Absent() const {
 }
 
 int DeviceChoice::Listed(const std::string& name) const {
+  if (extra_ && *extra_ == name) return static_cast<int>(names_.size());
   for (int i = static_cast<int>(names_.size()) - 1; i >= 0; --i) {
     if (names_[i] == name) return i;
   }
@@ -61,7 +76,9 @@ void DeviceLists::Read() {
   for (const bool capture : {true, false}) {
     // The names first: reading them brings the default's name up to date too.
     const std::vector<std::string> names = lister_.names(capture);
-    Choice(capture).Update(names, lister_.defaultName(capture));
+    const std::string defaultName = lister_.defaultName(capture);
+    Choice(capture).Update(names, defaultName);
+    if (!capture) monitor_.Update(names, defaultName);
   }
 }
 

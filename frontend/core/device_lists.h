@@ -39,13 +39,16 @@ struct DeviceLister {
 };
 
 // One direction's list. Entries are the shortened names by device number, the first showing
-// the device it stands for ("default (USB Headset Mono)"). The choice is a name: a chosen
+// the device it stands for ("default (USB Headset Mono)"), then an entry that is no device
+// where one is offered (the virtual microphone), kept last. The choice is a name: a chosen
 // device that is not listed keeps its name (saved as it is) while device 0 is used, and is
 // selected again once it is listed.
 class DeviceChoice {
  public:
   // The lists as they are now: raw names by number, and what device 0 stands for.
   void Update(const std::vector<std::string>& names, const std::string& defaultStandsFor);
+  // The entry after the devices, or none.
+  void Offer(std::optional<std::string> extra);
   // The user selected entry `entry` (nothing happens for no entry).
   void Choose(int entry);
   // A saved choice: the last entry of that name, or kept until one is listed; an empty name is
@@ -53,8 +56,11 @@ class DeviceChoice {
   void Restore(const std::string& name);
 
   ChoiceList Shown() const;
-  // The device in use: the chosen one, else 0; -1 while there is none.
+  // The device in use: the chosen one, else 0 (also while the extra entry is chosen); -1 while
+  // there is none.
   int Device() const;
+  // The extra entry is chosen and offered.
+  bool ExtraChosen() const;
   // What the settings keep: the chosen name, else the first device's; empty without devices.
   std::string Saved() const;
   // The chosen name, when it is not listed now.
@@ -65,11 +71,13 @@ class DeviceChoice {
 
   std::vector<std::string> names_;  // shortened, by device number
   std::string defaultStandsFor_;    // shortened
+  std::optional<std::string> extra_;
   std::optional<std::string> chosen_;
   int entry_ = -1;  // the chosen entry; -1 while none is chosen or the chosen name is not listed
 };
 
-// Both directions, read again when the lister's generation has risen.
+// Both directions, and the live monitor's choice among the playback devices, read again when
+// the lister's generation has risen.
 class DeviceLists {
  public:
   DeviceLists() : DeviceLists([](bool) { return std::vector<std::string>(); }) {}
@@ -82,12 +90,15 @@ class DeviceLists {
 
   DeviceChoice& Choice(bool capture) { return capture ? capture_ : playback_; }
   const DeviceChoice& Choice(bool capture) const { return capture ? capture_ : playback_; }
+  DeviceChoice& Monitor() { return monitor_; }
+  const DeviceChoice& Monitor() const { return monitor_; }
 
  private:
   DeviceLister lister_;
   uint64_t generation_ = 0;
   DeviceChoice capture_;
   DeviceChoice playback_;
+  DeviceChoice monitor_;
 };
 
 // What the notice line says of the devices: in red, what is off while a direction has no device

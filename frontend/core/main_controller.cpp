@@ -22,12 +22,19 @@ std::vector<std::string> Entries(auto const& fixed) { return {fixed.begin(), fix
 
 }  // namespace
 
-MainController::MainController(mb::client::Engine& engine, Dialogs& dialogs, SettingsLocation location, WorkerStarter starter)
+MainController::MainController(mb::client::Engine& engine, Dialogs& dialogs,
+                               SettingsLocation location, WorkerStarter starter)
     : engine_(engine),
       dialogs_(dialogs),
       starter_(std::move(starter)),
       location_(std::move(location)),
-      context_{engine, state_, dialogs, location_, GetFilePath(mb::client::kDatabaseFileName, location_.dataFolder())},
+      context_{engine,
+               state_,
+               dialogs,
+               location_,
+               GetFilePath(mb::client::kDatabaseFileName, location_.dataFolder()),
+               microphones_,
+               microphone_},
       equaliser_(engine, dialogs, location_) {
   view_.lists.comboBox1.entries = Entries(kRealTimeEntries);
   view_.lists.comboBox2.entries = Entries(kHighQualityEntries);
@@ -35,19 +42,24 @@ MainController::MainController(mb::client::Engine& engine, Dialogs& dialogs, Set
 
 MainController::~MainController() { UnregisterCallbackState(&state_); }
 
-void MainController::StartUp(const DeviceLister& devices) {
+void MainController::StartUp(const DeviceLister& devices, MicrophoneMaker microphones) {
   RegisterCallbackState(&state_);
   engine_.Initialise(MessageCallBackSub, ProgressCallBackSub);
+  microphones_ = std::move(microphones);
   devices_ = DeviceLists(devices);
   devices_.Read();
+  OfferMicrophone();
   FillDeviceComboBoxes();
   view_.lists.comboBox1.selected = kRealTimeStartEntry;
   view_.lists.comboBox2.selected = kHighQualityStartEntry;
   if (const std::string repaired = equaliser_.StartUp(); !repaired.empty()) state_.SetNotice(repaired);
   StoredDevices stored;
-  GUISettings_Load(view_.lists, location_, &stored, &view_.lowLatency);
+  StoredLiveOptions live{"", live_};
+  GUISettings_Load(view_.lists, location_, &stored, &view_.lowLatency, &live);
   if (stored.input) devices_.Choice(true).Restore(*stored.input);
   if (stored.output) devices_.Choice(false).Restore(*stored.output);
+  live_ = live.options;
+  devices_.Monitor().Restore(live.monitorDevice);
   FillDeviceComboBoxes();
   AnnounceDevices();
 }
@@ -69,8 +81,19 @@ void MainController::AnnounceDevices() {
 void MainController::FillDeviceComboBoxes() {
   view_.lists.comboBox3 = devices_.Choice(true).Shown();
   view_.lists.comboBox4 = devices_.Choice(false).Shown();
-  UpdateDeviceIndex(ListId::comboBox3);
-  UpdateDeviceIndex(ListId::comboBox4);
+  if (const int device = devices_.Choice(true).Device(); device >= 0)
+    state_.DeviceInUsedIndex = device;
+  if (const int device = devices_.Choice(false).Device(); device >= 0)
+    state_.DeviceOutUsedIndex = device;
+}
+
+void MainController::OfferMicrophone() {
+  devices_.Choice(false).Offer(microphones_.offered() ? std::optional<std::string>(kMicrophoneEntry)
+                                                      : std::nullopt);
+}
+
+void MainController::DropMicrophone() {
+  if (microphone_.Drop()) engine_.SetPlaybackDevice(state_.DeviceOutUsedIndex);
 }
 
 // While an operation runs the numbers it was given stay; the lists follow at its end. What the
@@ -80,6 +103,7 @@ void MainController::RefreshDeviceLists() {
   if (state_.FVMode != Idle) return;
   const StatusLine before = DevicesNotice(devices_);
   if (!devices_.ReadIfChanged()) return;
+  OfferMicrophone();
   FillDeviceComboBoxes();
   const StatusLine shown = state_.Notice();
   const size_t at = before.text.empty() ? std::string::npos : shown.text.find(before.text);
@@ -111,6 +135,8 @@ void MainController::timer1_Tick() {
   if (state_.SystemLoadingFlag) return;
   // A real-time run that ended by itself (its device went away) leaves the mode too.
   if (state_.FVMode == RealTime && !engine_.RealTimeRunning()) state_.FVMode = Idle;
+  // Whatever ended the run on the microphone (a stop, a lost device, a failed start).
+  if (state_.FVMode == Idle) DropMicrophone();
   // Read here, on the window thread, not from the engine's threads that report.
   if (state_.FVMode == RealTime) {
     realTimeReadout_.Update(engine_.ReadRealTime());
@@ -180,10 +206,20 @@ void MainController::button3_Click() {
   }
 }
 
+// The microphone is made for real time only: a play would make it appear for a moment, after
+// the other program had looked for it.
+void MainController::SayPlaysSkipMicrophone() {
+  if (!devices_.Choice(false).ExtraChosen()) return;
+  state_.SetNotice(
+      "Mimicbox Microphone is there only during real-time imitation: this plays on the output of "
+      "the last recording or translation.");
+}
+
 void MainController::button5_Click() {
   if (state_.FVMode == PlayingResult) {
     engine_.StopPlaying();
   } else if (!Busy()) {
+    SayPlaysSkipMicrophone();
     Start(FVPlayProc, PlayingResult);
   }
 }
@@ -192,6 +228,7 @@ void MainController::button8_Click() {
   if (state_.FVMode == ReplayingRealTime) {
     engine_.StopPlaying();
   } else if (!Busy()) {
+    SayPlaysSkipMicrophone();
     Start(RealTimeRecordPlayProc, ReplayingRealTime);
   }
 }
@@ -203,13 +240,16 @@ void MainController::button1_Click() {
   if (engine_.RealTimeRunning()) {
     engine_.StopRealTime();
     state_.FVMode = Idle;
+    DropMicrophone();
     ApplyModeRow();
     return;
   }
   if (Busy() || !HasDatabase("Real-time imitation")) return;
   state_.FVRealTimeQuality = QualityNumber(view_.lists.comboBox1.SelectedText());
   state_.RealTimeFrames = view_.lowLatency;
+  state_.RealTimeMicrophone = devices_.Choice(false).ExtraChosen();
   realTimeReadout_ = {};
+  ApplyLiveOptions(engine_, live_, devices_.Monitor());
   // The frame mode's start takes the devices and the quality itself (RealTimeStartProc).
   if (!view_.lowLatency) {
     engine_.SetCaptureDevice(state_.DeviceInUsedIndex);
@@ -217,6 +257,9 @@ void MainController::button1_Click() {
     engine_.SetQuality(state_.FVRealTimeQuality);
   }
   state_.SetNotice("");
+  if (const auto absent = devices_.Monitor().Absent(); live_.monitor && absent) {
+    state_.SetNotice("\"" + *absent + "\" is not connected: the monitor is off until it is.");
+  }
   Start(RealTimeStartProc, StartingRealTime);
 }
 
@@ -285,13 +328,6 @@ ChoiceList& MainController::List(ListId list) {
   return view_.lists.comboBox4;
 }
 
-void MainController::UpdateDeviceIndex(ListId list) {
-  const int selected = List(list).selected;
-  if (selected < 0) return;
-  if (list == ListId::comboBox3) state_.DeviceInUsedIndex = selected;
-  if (list == ListId::comboBox4) state_.DeviceOutUsedIndex = selected;
-}
-
 void MainController::SelectedIndexChanged(ListId list, int index) {
   if (list == ListId::comboBox3 || list == ListId::comboBox4) {
     devices_.Choice(list == ListId::comboBox3).Choose(index);
@@ -303,6 +339,12 @@ void MainController::SelectedIndexChanged(ListId list, int index) {
 }
 
 void MainController::checkBox2_CheckedChanged(bool checked) { view_.lowLatency = checked; }
+
+void MainController::LiveOptionsChosen(const LiveOptionsEditor& edited) {
+  live_ = edited.options();
+  // By name: the lists may have changed while the dialog was open.
+  if (live_.monitor) devices_.Monitor().Restore(edited.monitorDevice().Saved());
+}
 
 bool MainController::CloseRequested() {
   if (state_.UnsavedResult &&
@@ -365,9 +407,16 @@ bool MainController::EndRunningOperation() {
 }
 
 void MainController::Close() {
+  // The microphone goes with the window: the run playing into it ends first, so that the engine
+  // does not meet a device gone away.
+  const int32_t mode = state_.FVMode;
+  if (state_.RealTimeMicrophone && (mode == StartingRealTime || mode == RealTime))
+    EndRunningOperation();
+  DropMicrophone();
   equaliser_.SaveAtClose();
   GUISettings_Save(view_.lists, location_, dialogs_,
-                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()}, view_.lowLatency);
+                   {devices_.Choice(true).Saved(), devices_.Choice(false).Saved()},
+                   view_.lowLatency, {devices_.Monitor().Saved(), live_});
 }
 
 }  // namespace quill

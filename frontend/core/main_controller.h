@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "client/engine.h"
 #include "frontend/core/choice_list.h"
 #include "frontend/core/controller_state.h"
 #include "frontend/core/device_lists.h"
 #include "frontend/core/dialogs.h"
-#include "client/engine.h"
 #include "frontend/core/equaliser.h"
+#include "frontend/core/live_options.h"
+#include "frontend/core/output_microphone.h"
 #include "frontend/core/save_path.h"
 #include "frontend/core/settings_location.h"
 #include "frontend/core/state_table.h"
@@ -45,7 +47,8 @@ class MainController {
   MainController& operator=(const MainController&) = delete;
 
   // Everything after the controls are built: engine, device lists, qualities, equaliser, settings.
-  void StartUp(const DeviceLister& devices);
+  // `microphones` decides whether the Output list offers "Mimicbox Microphone" and makes it.
+  void StartUp(const DeviceLister& devices, MicrophoneMaker microphones = {});
 
   // Starts the loading worker, once; the first tick does it when nothing did before. A binding
   // may call it before it builds its controls, so that the load and the building overlap.
@@ -60,6 +63,9 @@ class MainController {
   void button9_Click();  // Save to File... (real-time store)
   void SelectedIndexChanged(ListId list, int index);
   void checkBox2_CheckedChanged(bool checked);  // Low latency; the next Start follows it
+  // The "Live options..." dialog edits a copy; OK hands it back. Every Start applies them.
+  LiveOptionsEditor EditLiveOptions() const { return {live_, devices_.Monitor()}; }
+  void LiveOptionsChosen(const LiveOptionsEditor& edited);
   // A file dropped on the window becomes the recording (dropped_file.h), while nothing runs.
   bool AcceptsDrop() const { return !Busy(); }
   void FileDropped(const std::string& path);
@@ -82,6 +88,12 @@ class MainController {
   void FillDeviceComboBoxes();
   // The devices changed: the lists again, and the notice about them if it still shows.
   void RefreshDeviceLists();
+  // Offers the microphone entry after the playback devices when the sound system can make it.
+  void OfferMicrophone();
+  // The run on the microphone has ended: it goes, and plays go to the chosen device again.
+  void DropMicrophone();
+  // Play and Replay with the microphone chosen: the notice says where they play.
+  void SayPlaysSkipMicrophone();
   // Adds what DevicesNotice says to the notice line, unless it says it already.
   void AnnounceDevices();
   // The state table's row of the current mode, into view().
@@ -104,7 +116,6 @@ class MainController {
   bool EndRunningOperation();
   std::string RecoveryPath(const std::string& path) const;
   ChoiceList& List(ListId list);
-  void UpdateDeviceIndex(ListId list);
 
   mb::client::Engine& engine_;
   Dialogs& dialogs_;
@@ -112,9 +123,12 @@ class MainController {
   SettingsLocation location_;
   ControllerState state_;
   SaveDialogStart saveStart_;
+  MicrophoneMaker microphones_;
+  MicrophoneSlot microphone_;
   WorkerContext context_;
   Equaliser equaliser_;
   DeviceLists devices_;
+  LiveOptions live_;
   bool devicesAnnouncedAfterLoading_ = false;
   FormView view_;
   // The status line as the engine's reports and the workers leave it; during a real-time run

@@ -22,7 +22,7 @@ struct ModeRow {
   ButtonState button8;  // Replay / Stop
   ButtonState button9;  // Save to File... (real-time store)
   ButtonState button1;  // Start / Stop (real time)
-  bool listsEnabled = false;  // the four lists and the Low latency box
+  bool listsEnabled = false;  // the four lists, the Low latency box and Live options...
   bool operator==(const ModeRow&) const = default;
 };
 

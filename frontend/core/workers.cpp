@@ -61,9 +61,25 @@ void RealTimeStartProc(const WorkerContext& c) {
   c.state.FVMode = StartingRealTime;
   c.state.SetDescription("Starting real-time imitation... ");
   c.state.SetMessage("Please wait");
+  int32_t output = c.state.DeviceOutUsedIndex;
+  if (c.state.RealTimeMicrophone) {
+    std::string problem;
+    std::unique_ptr<Microphone> microphone = c.microphones.make(problem);
+    if (!microphone) {
+      c.state.SetNotice("Mimicbox Microphone could not be made: " + problem +
+                            ". Real-time imitation did not start.",
+                        StatusColour::Red);
+      c.state.SetDescription("");
+      c.state.FVMode = Idle;
+      return;
+    }
+    output = microphone->PlaybackDevice();
+    c.microphone.Hold(std::move(microphone));
+  }
   if (c.state.RealTimeFrames) {
-    c.engine.StartRealTimeFrames(c.state.FVRealTimeQuality, c.state.DeviceInUsedIndex, c.state.DeviceOutUsedIndex);
+    c.engine.StartRealTimeFrames(c.state.FVRealTimeQuality, c.state.DeviceInUsedIndex, output);
   } else {
+    if (c.state.RealTimeMicrophone) c.engine.SetPlaybackDevice(output);
     c.engine.StartRealTime();
   }
   c.state.UnsavedStore = true;

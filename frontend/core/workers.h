@@ -6,9 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "client/engine.h"
 #include "frontend/core/controller_state.h"
 #include "frontend/core/dialogs.h"
-#include "client/engine.h"
+#include "frontend/core/output_microphone.h"
 #include "frontend/core/settings_location.h"
 
 namespace quill {
@@ -19,6 +20,8 @@ struct WorkerContext {
   Dialogs& dialogs;
   const SettingsLocation& location;
   std::string databasePath;
+  const MicrophoneMaker& microphones;
+  MicrophoneSlot& microphone;  // the one the running real-time run plays into
 };
 
 // Loads the database, or builds and stores it from the target voice (database_loading.cpp).
@@ -28,7 +31,9 @@ void FVCalcProc(const WorkerContext& context);
 void FVPlayProc(const WorkerContext& context);
 void RealTimeRecordPlayProc(const WorkerContext& context);
 // Starts real time, which waits for the previous run's threads and for the devices to open
-// (seconds, against a slow sound server), then leaves the mode RealTime.
+// (seconds, against a slow sound server), then leaves the mode RealTime. A run on the virtual
+// microphone makes it first and leaves it in the slot; when it cannot be made, the start ends
+// in Idle with a notice that says why.
 void RealTimeStartProc(const WorkerContext& context);
 
 // How a worker procedure is started; the program starts a detached thread, tests may run it

@@ -7,9 +7,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -21,6 +21,7 @@
 #include "frontend/core/text.h"
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/form_websites.h"
+#include "frontend/qt/live_options_dialog.h"
 
 namespace quill {
 
@@ -111,11 +112,12 @@ void ApplySelection(QComboBox* box, const ChoiceList& list) {
 
 }  // namespace
 
-Form1::Form1(mb::client::Engine& engine, const DeviceLister& devices, SettingsLocation location)
+Form1::Form1(mb::client::Engine& engine, const DeviceLister& devices, SettingsLocation location,
+             MicrophoneMaker microphones)
     : dialogs_(this), controller_(engine, dialogs_, std::move(location)), scale_(WindowFont()) {
   setFont(WindowFont());
   // The database loads while the controls are built: both take a few hundred milliseconds.
-  controller_.StartUp(devices);
+  controller_.StartUp(devices, std::move(microphones));
   controller_.StartLoading();
   BuildControls();
   Apply();
@@ -154,6 +156,8 @@ void Form1::BuildControls() {
   comboBox1_ = Make<QComboBox>(groupBox3, "comboBox1", scale_(90, 45, 155, 21));
   // In the room under the quality list: the group's other controls keep their places.
   checkBox2_ = MakeAutoSized<QCheckBox>(groupBox3, "checkBox2", "Low latency", scale_(90, 70));
+  // Beside it, up to Start: the live options apply to the next start, like the box.
+  button10_ = Button(groupBox3, "button10", "Live options...", scale_(175, 67, 90, 23));
   button1_ = Button(groupBox3, "button1", "Start", scale_(270, 25, 205, 60));
   button8_ = Button(groupBox3, "button8", "Replay", scale_(475, 25, 100, 30));
   button9_ = Button(groupBox3, "button9", "Save to File...", scale_(475, 55, 100, 30));
@@ -250,8 +254,9 @@ void Form1::SetToolTips() {
 }
 
 void Form1::SetTabOrder() {
-  std::vector<QWidget*> order = {button4_,  comboBox3_, comboBox4_, comboBox2_, button2_,      button3_,     button5_,
-                                 button6_,  comboBox1_, checkBox2_, button1_,   button8_,      button9_,     checkBox1_,
+  std::vector<QWidget*> order = {button4_,      comboBox3_,    comboBox4_, comboBox2_, button2_,
+                                 button3_,      button5_,      button6_,   comboBox1_, checkBox2_,
+                                 button10_,     button1_,      button8_,   button9_,   checkBox1_,
                                  EQPlusButton_, EQMinusButton_};
   order.insert(order.end(), trackBars_.begin(), trackBars_.end());
   order.insert(order.end(), radioButtons_.begin(), radioButtons_.end());
@@ -297,6 +302,7 @@ void Form1::ConnectEvents() {
   connect(EQMinusButton_, &QPushButton::clicked, this, [this, &eq] { OnEvent([&] { eq.EQMinusButton_Click(); }); });
   connect(button7_, &QPushButton::clicked, this, [this, &eq] { OnEvent([&] { eq.button7_Click(); }); });
   connect(button4_, &QPushButton::clicked, this, &Form1::ShowFurtherProjects);
+  connect(button10_, &QPushButton::clicked, this, &Form1::ShowLiveOptions);
   connect(timer1_, &QTimer::timeout, this, [this] { OnEvent([this] { controller_.timer1_Tick(); }); });
 }
 
@@ -319,6 +325,7 @@ void Form1::Apply() {
     ApplySelection(box, *list);
   }
   ApplyEnabled(checkBox2_, view.buttons.listsEnabled);
+  ApplyEnabled(button10_, view.buttons.listsEnabled);
   if (checkBox2_->isChecked() != view.lowLatency) {
     const QSignalBlocker quiet(checkBox2_);
     checkBox2_->setChecked(view.lowLatency);
@@ -348,6 +355,12 @@ void Form1::Apply() {
     const QSignalBlocker quiet1(radioButtons_[0]), quiet2(radioButtons_[1]), quiet3(radioButtons_[2]);
     radioButtons_[profile - 1]->setChecked(true);
   }
+}
+
+void Form1::ShowLiveOptions() {
+  LiveOptionsDialog dialog(controller_.EditLiveOptions(), this);
+  if (dialog.exec() == QDialog::Accepted)
+    OnEvent([&] { controller_.LiveOptionsChosen(dialog.editor()); });
 }
 
 void Form1::ShowFurtherProjects() {

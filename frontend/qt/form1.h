@@ -30,7 +30,8 @@ class Form1 : public QWidget {
   Q_OBJECT
 
  public:
-  Form1(mb::client::Engine& engine, const DeviceLister& devices, SettingsLocation location);
+  Form1(mb::client::Engine& engine, const DeviceLister& devices, SettingsLocation location,
+        MicrophoneMaker microphones = {});
 
   MainController& controller() { return controller_; }
 
@@ -54,6 +55,7 @@ class Form1 : public QWidget {
   void Apply();
   void OnEvent(const std::function<void()>& handler);
   void ShowFurtherProjects();
+  void ShowLiveOptions();
 
   QtDialogs dialogs_;
   MainController controller_;
@@ -61,6 +63,7 @@ class Form1 : public QWidget {
 
   QComboBox *comboBox1_, *comboBox2_, *comboBox3_, *comboBox4_;
   QPushButton *button1_, *button2_, *button3_, *button4_, *button5_, *button6_, *button7_, *button8_, *button9_;
+  QPushButton* button10_;  // Live options..., beside the Low latency box
   QLabel* textBox1_;
   QLabel* notice_;  // inside the status line, at its foot
   QCheckBox* checkBox1_;

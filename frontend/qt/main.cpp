@@ -10,6 +10,7 @@
 #include "frontend/core/file_path.h"
 #include "frontend/qt/form1.h"
 #include "frontend/qt/single_instance.h"
+#include "frontend/qt/system_microphone.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -24,8 +25,10 @@ int main(int argc, char** argv) {
   auto* engine = new mb::client::DllEngine;
   const quill::DeviceLister devices(mb::client::WaveDeviceNames, mb::client::WaveDefaultDeviceName,
                                     mb::client::WaveDeviceGeneration);
-  auto* window = new quill::Form1(*engine, devices,
-                                  quill::SettingsLocation(quill::UserDataFolder(), quill::FindProgramFolders()));
+  auto* window = new quill::Form1(
+      *engine, devices,
+      quill::SettingsLocation(quill::UserDataFolder(), quill::FindProgramFolders()),
+      quill::SystemMicrophones());
   QObject::connect(window, &quill::Form1::closed, &app, &QApplication::quit);
   QObject::connect(&instance, &quill::SingleInstance::raiseRequested, window, [window] {
     window->showNormal();

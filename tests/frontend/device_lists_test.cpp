@@ -1,6 +1,7 @@
 // The device lists of the controller over a fake sound system whose devices, defaults and
 // change count the test sets: devices that come and go, a saved device that is missing, the
-// device "default" stands for, and a machine without any.
+// device "default" stands for, and a machine without any; the virtual microphone as the Output
+// list's last entry, made for the real-time runs on it and dropped however they end.
 #include <gtest/gtest.h>
 
 #include "frontend/core/main_controller.h"
@@ -38,9 +39,9 @@ struct FakeDevices {
 
 class DeviceListsTest : public testing::Test {
  protected:
-  void Start(const Names& settings = {}) {
+  void Start(const Names& settings = {}, MicrophoneMaker made = {}) {
     if (!settings.empty()) FrontendFiles::Write(files.User("Harlow_MB_Settings.txt"), settings);
-    controller.StartUp(devices.Lister());
+    controller.StartUp(devices.Lister(), std::move(made));
     controller.timer1_Tick();
     while (!pending.empty()) RunWorker();
     controller.timer1_Tick();
@@ -261,6 +262,139 @@ TEST_F(DeviceListsTest, ARecordingThatCouldNotOpenItsDeviceEnablesNothing) {
   RunWorker();
   controller.timer1_Tick();
   EXPECT_TRUE(buttons.button3.enabled) << "a recording that worked";
+}
+
+// The microphone's entry: last while devices come and go, the choice staying on it; where no
+// server can make it, not offered, and a saved choice of it follows the missing-device rules.
+TEST_F(DeviceListsTest, TheMicrophoneIsTheLastOutputEntryWhereItCanBeMade) {
+  test::FakeMicrophones microphones(engine);
+  Start({}, microphones.Maker());
+  EXPECT_EQ(Playback().entries, (Names{"default", "Speakers", kMicrophoneEntry}));
+  EXPECT_EQ(Capture().entries, (Names{"default", "Desk Microphone"})) << "an output only";
+  controller.SelectedIndexChanged(ListId::comboBox4, 2);
+  EXPECT_EQ(Playback().selected, 2);
+  EXPECT_EQ(controller.state().DeviceOutUsedIndex, 0) << "recordings and plays use the default";
+
+  devices.Plug("Dock Speakers");
+  controller.timer1_Tick();
+  EXPECT_EQ(Playback().entries, (Names{"default", "Speakers", "Dock Speakers", kMicrophoneEntry}));
+  EXPECT_EQ(Playback().selected, 3) << "the choice moves with it";
+  devices.playback.pop_back();
+  ++devices.generation;
+  controller.timer1_Tick();
+  EXPECT_EQ(Playback().entries, (Names{"default", "Speakers", kMicrophoneEntry}));
+  EXPECT_EQ(Playback().selected, 2);
+  EXPECT_EQ(SavedDevices()[1], std::string("OutputDevice=") + kMicrophoneEntry);
+
+  // The next start selects it again where it is offered; elsewhere the default stands in.
+  for (const bool offered : {true, false}) {
+    SCOPED_TRACE(offered ? "offered" : "not offered");
+    FakeEngine nextEngine;
+    test::FakeMicrophones nextMicrophones(nextEngine);
+    nextMicrophones.offered = offered;
+    MainController next(nextEngine, dialogs, files.Location(), [](std::function<void()>) {});
+    next.StartUp(devices.Lister(), nextMicrophones.Maker());
+    const ChoiceList& list = next.view().lists.comboBox4;
+    EXPECT_EQ(list.entries.back(), offered ? kMicrophoneEntry : "Speakers");
+    EXPECT_EQ(list.selected, offered ? 2 : 0);
+    EXPECT_EQ(next.state().Notice().text,
+              offered ? ""
+                      : std::string("\"") + kMicrophoneEntry +
+                            "\" is not connected: playing uses the default until it is.");
+  }
+}
+
+// A run on the microphone makes it in the start worker, before the engine's start, and plays
+// into it in either mode; the microphone goes when the run ends, however it ends, and the
+// engine's playback device is the chosen one again for what plays next.
+TEST_F(DeviceListsTest, ARunOnTheMicrophoneMakesItAndDropsItHoweverItEnds) {
+  using Calls = std::vector<std::string>;
+  const std::string into = std::to_string(test::FakeMicrophones::kPlaybackDevice);
+  const Calls blockStart = {"microphone made", "062 " + into, "003"};
+  const Calls frameStart = {"microphone made", "frames 30 0 " + into};
+  const Calls dropped = {"microphone dropped", "062 0"};
+  struct Case {
+    const char* what;
+    bool lowLatency;
+    std::function<void(MainController&, FakeEngine&)> end;
+    Calls ended;  // the calls of the end
+  };
+  const Case cases[] = {
+      {"stopped", false, [](MainController& c, FakeEngine&) { c.button1_Click(); }, {"004"}},
+      {"stopped, frames", true, [](MainController& c, FakeEngine&) { c.button1_Click(); }, {"004"}},
+      {"its device went away",
+       false,
+       [](MainController&, FakeEngine& e) { e.EndRealTimeByItself(); },
+       {}},
+      {"the window closed", true, [](MainController& c, FakeEngine&) { c.Close(); }, {"004"}},
+  };
+  test::FakeMicrophones microphones(engine);
+  Start({}, microphones.Maker());
+  controller.SelectedIndexChanged(ListId::comboBox4, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    controller.checkBox2_CheckedChanged(c.lowLatency);
+    controller.button1_Click();
+    engine.ClearCalls();
+    RunWorker();
+    EXPECT_EQ(engine.Calls(), c.lowLatency ? frameStart : blockStart);
+    controller.timer1_Tick();
+    EXPECT_EQ(controller.state().FVMode, RealTime);
+    EXPECT_FALSE(engine.Called("microphone dropped")) << "there while the run is";
+    engine.ClearCalls();
+    c.end(controller, engine);
+    controller.timer1_Tick();
+    Calls expected = c.ended;
+    expected.insert(expected.end(), dropped.begin(), dropped.end());
+    EXPECT_EQ(engine.Calls(), expected);
+    EXPECT_EQ(controller.state().FVMode, Idle);
+  }
+}
+
+// A microphone that cannot be made ends the start: nothing starts, the notice says why, and
+// the next start tries again.
+TEST_F(DeviceListsTest, AMicrophoneThatCannotBeMadeEndsTheStartWithTheReason) {
+  test::FakeMicrophones microphones(engine);
+  microphones.refuses = true;
+  Start({}, microphones.Maker());
+  controller.SelectedIndexChanged(ListId::comboBox4, 2);
+  for (const bool lowLatency : {false, true}) {
+    SCOPED_TRACE(lowLatency ? "frames" : "blocks");
+    controller.checkBox2_CheckedChanged(lowLatency);
+    engine.ClearCalls();
+    controller.button1_Click();
+    RunWorker();
+    EXPECT_FALSE(engine.Called("003"));
+    EXPECT_FALSE(engine.Called("frames 30 0 0"));
+    EXPECT_FALSE(engine.RealTimeRunning());
+    EXPECT_EQ(controller.state().FVMode, Idle);
+    controller.timer1_Tick();
+    EXPECT_EQ(
+        Notice(),
+        (StatusLine{"Mimicbox Microphone could not be made: the sound server refused it (no such "
+                    "module). Real-time imitation did not start.",
+                    StatusColour::Red}));
+    EXPECT_EQ(controller.view().buttons.button1, (ButtonState{"Start", true}));
+  }
+}
+
+// Play and Replay do not make the microphone (it would be there for a moment only): the notice
+// says where they play.
+TEST_F(DeviceListsTest, PlaysWithTheMicrophoneChosenSayWhereTheyPlay) {
+  test::FakeMicrophones microphones(engine);
+  Start({}, microphones.Maker());
+  engine.storeLength = 100;
+  for (const int output : {1, 2}) {
+    controller.SelectedIndexChanged(ListId::comboBox4, output);
+    controller.button8_Click();
+    RunWorker();
+    controller.timer1_Tick();
+    EXPECT_EQ(Notice().text,
+              output == 2 ? "Mimicbox Microphone is there only during real-time imitation: this "
+                            "plays on the output of the last recording or translation."
+                          : "");
+    EXPECT_FALSE(engine.Called("microphone made"));
+  }
 }
 
 }  // namespace

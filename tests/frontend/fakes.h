@@ -17,6 +17,7 @@
 
 #include "client/engine.h"
 #include "frontend/core/dialogs.h"
+#include "frontend/core/output_microphone.h"
 #include "mimicbox/mb_reports.h"
 #include "tests/support/wait_for.h"
 
@@ -141,6 +142,8 @@ class FakeEngine final : public mb::client::Engine {
                : "monitor off");
     return true;
   }
+  // Logs what others do beside the engine's calls (FakeMicrophones), so that the order shows.
+  void Note(std::string what) { Log(std::move(what)); }
   // As a run whose device went away ends, without a stop request.
   void EndRealTimeByItself() {
     realTime_ = false;
@@ -193,6 +196,41 @@ class FakeEngine final : public mb::client::Engine {
   std::atomic<bool> recordStop_{false};
   std::atomic<bool> playStop_{false};
   std::atomic<bool> realTime_{false};
+};
+
+// Virtual microphones as the sound server would make them, noted in the engine's calls as
+// "microphone made" and "microphone dropped".
+class FakeMicrophones {
+ public:
+  explicit FakeMicrophones(FakeEngine& engine) : engine_(engine) {}
+
+  std::atomic<bool> offered{true};
+  std::atomic<bool> refuses{false};  // making one fails, as a server that refuses the modules
+  static constexpr int32_t kPlaybackDevice = 7;
+
+  MicrophoneMaker Maker() {
+    return {[this] { return offered.load(); },
+            [this](std::string& problem) -> std::unique_ptr<Microphone> {
+              if (refuses) {
+                problem = "the sound server refused it (no such module)";
+                return nullptr;
+              }
+              return std::make_unique<Made>(engine_);
+            }};
+  }
+
+ private:
+  class Made final : public Microphone {
+   public:
+    explicit Made(FakeEngine& engine) : engine_(engine) { engine_.Note("microphone made"); }
+    ~Made() override { engine_.Note("microphone dropped"); }
+    int32_t PlaybackDevice() const override { return kPlaybackDevice; }
+
+   private:
+    FakeEngine& engine_;
+  };
+
+  FakeEngine& engine_;
 };
 
 class FakeDialogs final : public Dialogs {

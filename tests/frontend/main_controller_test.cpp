@@ -21,6 +21,10 @@ using test::FakeEngine;
 using test::FrontendFiles;
 using Calls = std::vector<std::string>;
 
+// For the loading worker alone, which makes no microphone.
+const MicrophoneMaker noMicrophones;
+MicrophoneSlot noSlot;
+
 class MainControllerTest : public testing::Test {
  protected:
   MainControllerTest() { controller.StartUp([](bool capture) { return capture ? capture_ : playback_; }); }
@@ -151,7 +155,7 @@ TEST_F(MainControllerTest, LoadingLoadsBuildsOrReportsTheMissingRecording) {
     fake.targetReadable = c.readable;
     fake.buildSucceeds = c.builds;
     fake.writesSucceed = c.stores;
-    TVLoadProc({fake, state, boxes, location, db});
+    TVLoadProc({fake, state, boxes, location, db, noMicrophones, noSlot});
     EXPECT_EQ(fake.Calls(), c.calls);
     EXPECT_FALSE(state.SystemLoadingFlag);
     EXPECT_EQ(state.SystemDatabaseLoadedFlag, c.loaded);
@@ -180,7 +184,9 @@ TEST_F(MainControllerTest, ANewDatabaseIsAnnouncedWithItsSizeAndFolder) {
   const SettingsLocation location(files.data());
   fake.databaseLoads = false;
   fake.holdBuild = true;
-  std::thread loading([&] { TVLoadProc({fake, state, boxes, location, db}); });
+  std::thread loading([&] {
+    TVLoadProc({fake, state, boxes, location, db, noMicrophones, noSlot});
+  });
   const testing::AssertionResult building =
       mb::test::WaitFor([&] { return fake.Called("046"); }, std::chrono::seconds(60), "the build to begin");
   if (!building) fake.holdBuild = false, loading.join();
@@ -589,11 +595,11 @@ TEST_F(MainControllerTest, RealTimeStartsOnAWorkerStopsOnTheWindowThreadAndEnabl
   EXPECT_FALSE(Buttons().button9.enabled);
   controller.SelectedIndexChanged(ListId::comboBox1, 23);
   controller.button1_Click();
-  EXPECT_EQ(engine.Calls(), (Calls{"061 0", "062 0", "010 200"}));
+  EXPECT_EQ(engine.Calls(), (Calls{"gate off", "monitor off", "061 0", "062 0", "010 200"}));
   EXPECT_EQ(controller.state().FVMode, StartingRealTime);
   EXPECT_EQ(Buttons().button1, (ButtonState{"Stop", false}));
   RunWorkers();
-  EXPECT_EQ(engine.Calls(), (Calls{"061 0", "062 0", "010 200", "003"}));
+  EXPECT_EQ(engine.Calls(), (Calls{"gate off", "monitor off", "061 0", "062 0", "010 200", "003"}));
   EXPECT_EQ(controller.state().FVMode, RealTime);
   EXPECT_EQ(controller.state().FVRealTimeQuality, 200);
   controller.timer1_Tick();
@@ -642,8 +648,10 @@ TEST_F(MainControllerTest, LowLatencyStartsTheFrameModeWithTheChosenQualityAndDe
     Calls started;
   };
   const Case cases[] = {
-      {false, {"061 1", "062 0", "010 200"}, {"061 1", "062 0", "010 200", "003"}},
-      {true, {}, {"frames 200 1 0"}},
+      {false,
+       {"gate off", "monitor off", "061 1", "062 0", "010 200"},
+       {"gate off", "monitor off", "061 1", "062 0", "010 200", "003"}},
+      {true, {"gate off", "monitor off"}, {"gate off", "monitor off", "frames 200 1 0"}},
   };
   FinishLoading();
   for (const Case& c : cases) {
@@ -723,7 +731,8 @@ TEST_F(MainControllerTest, LowLatencyIsSavedAtCloseAndLoadedAtStartUp) {
     SCOPED_TRACE(ticked);
     controller.checkBox2_CheckedChanged(ticked);
     controller.Close();
-    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")).back(), ticked ? "LowLatency=1" : "LowLatency=0");
+    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[4],
+              ticked ? "LowLatency=1" : "LowLatency=0");
     MainController next(engine, dialogs, files.Location(), [](std::function<void()>) {});
     next.StartUp([](bool) { return std::vector<std::string>{"Default"}; });
     EXPECT_EQ(next.view().lowLatency, ticked);
@@ -778,7 +787,9 @@ TEST_F(MainControllerTest, ClosingSavesProfileLastProfileAndGuiSettings) {
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQProfile1.txt"))[1], "eq_value_1=8");
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_EQSettings.txt")), (Calls{"eq_profile_last=1"}));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=30", "LowLatency=0"}));
+            (Calls{"InputDevice=Default", "OutputDevice=Default", "HQCalcQuality=10",
+                   "RTCalcQuality=30", "LowLatency=0", "MonitorDevice=", "MonitorVolume=100",
+                   "NoiseGate=0", "GateThreshold=-45"}));
 }
 
 TEST_F(MainControllerTest, EverySaveAtCloseRunsAndReportsItsOwnFailure) {
@@ -789,6 +800,115 @@ TEST_F(MainControllerTest, EverySaveAtCloseRunsAndReportsItsOwnFailure) {
   }
   controller.Close();
   EXPECT_EQ(dialogs.Captions(), (Calls{"Saving EQ profile failed", "Saving EQ settings failed", "Saving GUI settings failed"}));
+}
+
+// The live options as the dialog edits them (values clamped to their ranges, the monitor on a
+// playback device by name) reach the engine before the start in either mode; they are saved at
+// close and come back at the next start.
+TEST_F(MainControllerTest, LiveOptionsReachTheEngineBeforeEveryStartAndAreKept) {
+  struct Case {
+    const char* what;
+    std::function<void(LiveOptionsEditor&)> edit;
+    Calls applied;
+  };
+  const Case cases[] = {
+      {"gate, monitor on the default",
+       [](LiveOptionsEditor& e) {
+         e.GateChecked(true);
+         e.ThresholdChanged(-45);
+         e.MonitorChosen(1);
+         e.VolumeChanged(80);
+       },
+       {"gate -45", "monitor 0 80"}},
+      {"out of range: clamped",
+       [](LiveOptionsEditor& e) {
+         e.ThresholdChanged(-120);
+         e.VolumeChanged(250);
+       },
+       {"gate -90", "monitor 0 200"}},
+      {"both off",
+       [](LiveOptionsEditor& e) { e.GateChecked(false), e.MonitorChosen(0); },
+       {"gate off", "monitor off"}},
+      {"cancelled: nothing changes", nullptr, {"gate off", "monitor off"}},
+  };
+  FinishLoading();
+  for (const bool lowLatency : {false, true}) {
+    controller.checkBox2_CheckedChanged(lowLatency);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (lowLatency ? ", frames" : ", blocks"));
+      LiveOptionsEditor editor = controller.EditLiveOptions();
+      if (c.edit) {
+        c.edit(editor);
+        controller.LiveOptionsChosen(editor);
+      }
+      engine.ClearCalls();
+      controller.button1_Click();
+      RunWorkers();
+      const Calls calls = engine.Calls();
+      ASSERT_GE(calls.size(), 3u);
+      EXPECT_EQ(Calls(calls.begin(), calls.begin() + 2), c.applied);
+      EXPECT_EQ(calls.back(), lowLatency ? "frames 30 0 0" : "003") << "then the start";
+      controller.button1_Click();
+    }
+  }
+
+  LiveOptionsEditor editor = controller.EditLiveOptions();
+  editor.MonitorChosen(1);
+  editor.VolumeChanged(120);
+  editor.GateChecked(true);
+  editor.ThresholdChanged(-30);
+  controller.LiveOptionsChosen(editor);
+  controller.Close();
+  MainController next(engine, dialogs, files.Location(), [](std::function<void()>) {});
+  next.StartUp([](bool capture) { return capture ? capture_ : playback_; });
+  const LiveOptionsEditor loaded = next.EditLiveOptions();
+  EXPECT_EQ(loaded.options(), (LiveOptions{true, 120, true, -30}));
+  EXPECT_EQ(loaded.MonitorList().entries, (Calls{"None", "Default"}));
+  EXPECT_EQ(loaded.MonitorList().selected, 1);
+}
+
+// A monitor device that is not connected is off (shown as "None") but kept, and plays again
+// once it is listed; the volume and the threshold are enabled only with their option.
+TEST_F(MainControllerTest, LiveOptionsKeepAMonitorDeviceThatIsNotConnected) {
+  FrontendFiles::Write(files.User("Harlow_MB_Settings.txt"),
+                       {"MonitorDevice=USB Headset", "MonitorVolume=90"});
+  std::vector<std::string> playback = {"Default"};
+  uint64_t generation = 0;
+  MainController next(engine, dialogs, files.Location(),
+                      [this](std::function<void()> w) { pending.push_back(std::move(w)); });
+  next.StartUp(DeviceLister([&](bool capture) { return capture ? capture_ : playback; },
+                            [](bool) { return std::string(); }, [&] { return generation; }));
+  next.timer1_Tick();
+  RunWorkers();
+  next.timer1_Tick();
+  EXPECT_EQ(next.EditLiveOptions().MonitorList().selected, 0);
+  EXPECT_TRUE(next.EditLiveOptions().VolumeEnabled()) << "still chosen";
+  EXPECT_FALSE(next.EditLiveOptions().ThresholdEnabled());
+  engine.ClearCalls();
+  next.button1_Click();
+  EXPECT_TRUE(engine.Called("monitor off"));
+  EXPECT_EQ(next.state().Notice().text,
+            "\"USB Headset\" is not connected: the monitor is off until it is.");
+  RunWorkers();
+  next.button1_Click();
+
+  // The device comes while the dialog is open (the window keeps ticking); OK keeps the lists
+  // as they are now.
+  LiveOptionsEditor open = next.EditLiveOptions();
+  playback.push_back("USB Headset");
+  ++generation;
+  next.timer1_Tick();
+  open.VolumeChanged(90);
+  next.LiveOptionsChosen(open);
+  EXPECT_EQ(next.EditLiveOptions().MonitorList().entries,
+            (Calls{"None", "Default", "USB Headset"}));
+  EXPECT_EQ(next.EditLiveOptions().MonitorList().selected, 2);
+  engine.ClearCalls();
+  next.button1_Click();
+  EXPECT_TRUE(engine.Called("monitor 1 90"));
+  EXPECT_EQ(next.state().Notice().text, "");
+  RunWorkers();
+  next.button1_Click();
 }
 
 }  // namespace

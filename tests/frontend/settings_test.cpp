@@ -418,7 +418,8 @@ TEST_F(GuiSettingsTest, LowLatencyIsSavedAndLoadedBack) {
   FakeDialogs dialogs;
   for (const bool ticked : {true, false}) {
     ASSERT_TRUE(GUISettings_Save(lists, location, dialogs, {}, ticked));
-    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")).back(), ticked ? "LowLatency=1" : "LowLatency=0");
+    EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[4],
+              ticked ? "LowLatency=1" : "LowLatency=0");
     bool loaded = !ticked;
     ASSERT_TRUE(GUISettings_Load(lists, location, nullptr, &loaded));
     EXPECT_EQ(loaded, ticked);
@@ -431,14 +432,79 @@ TEST_F(GuiSettingsTest, MissingFilesFailSilently) {
   EXPECT_EQ(lists.comboBox2.selected, kHighQualityStartEntry);
 }
 
-TEST_F(GuiSettingsTest, SaveWritesFiveLinesOrWarns) {
+// The live options: a key missing (a file from before them) or a value out of its range keeps
+// what was there; the monitor is on exactly when a device is named.
+TEST_F(GuiSettingsTest, LiveOptionsLoadWithinTheirRanges) {
+  const LiveOptions kept{true, 70, true, -30};
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string monitorDevice;
+    LiveOptions options;
+  };
+  const Case cases[] = {
+      {"a file from before them", {"LowLatency=1"}, "Speakers", {true, 70, true, -30}},
+      {"all four",
+       {"MonitorDevice=Headphones", "MonitorVolume= 150 ", "NoiseGate=1", "GateThreshold=-60"},
+       "Headphones",
+       {true, 150, true, -60}},
+      {"no monitor, gate off", {"MonitorDevice=", "NoiseGate=0"}, "", {false, 70, false, -30}},
+      {"the ends of the ranges",
+       {"MonitorVolume=0", "GateThreshold=-90"},
+       "Speakers",
+       {true, 0, true, -90}},
+      {"the other ends",
+       {"MonitorVolume=200", "GateThreshold=0"},
+       "Speakers",
+       {true, 200, true, 0}},
+      {"out of range: refused",
+       {"MonitorVolume=201", "GateThreshold=-91", "GateThreshold=1"},
+       "Speakers",
+       kept},
+      {"not whole numbers: refused",
+       {"MonitorVolume=-1", "MonitorVolume=50%", "GateThreshold=-45.5", "GateThreshold="},
+       "Speakers",
+       kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrontendFiles::Write(files.User("Harlow_MB_Settings.txt"), c.lines);
+    StoredLiveOptions live{"Speakers", kept};
+    ASSERT_TRUE(GUISettings_Load(lists, location, nullptr, nullptr, &live));
+    EXPECT_EQ(live.monitorDevice, c.monitorDevice);
+    EXPECT_EQ(live.options, c.options);
+  }
+}
+
+TEST_F(GuiSettingsTest, LiveOptionsAreSavedAfterTheOtherLinesAndLoadedBack) {
+  FakeDialogs dialogs;
+  const StoredLiveOptions saved{"USB Headset", {true, 80, true, -50}};
+  ASSERT_TRUE(GUISettings_Save(lists, location, dialogs, {}, true, saved));
+  const std::vector<std::string> lines = FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
+            (std::vector<std::string>{"LowLatency=1", "MonitorDevice=USB Headset",
+                                      "MonitorVolume=80", "NoiseGate=1", "GateThreshold=-50"}));
+  StoredLiveOptions loaded;
+  ASSERT_TRUE(GUISettings_Load(lists, location, nullptr, nullptr, &loaded));
+  EXPECT_EQ(loaded.monitorDevice, saved.monitorDevice);
+  EXPECT_EQ(loaded.options, saved.options);
+  // A monitor turned off names no device.
+  ASSERT_TRUE(GUISettings_Save(lists, location, dialogs, {}, false,
+                               {"USB Headset", {false, 80, false, -50}}));
+  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[5], "MonitorDevice=");
+}
+
+TEST_F(GuiSettingsTest, SaveWritesNineLinesOrWarns) {
   lists.comboBox3.selected = 3;
   lists.comboBox1.selected = 0;
   FakeDialogs dialogs;
   ASSERT_TRUE(GUISettings_Save(lists, location, dialogs));
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (std::vector<std::string>{"InputDevice=USB Mic", "OutputDevice=Default", "HQCalcQuality=10", "RTCalcQuality=1",
-                                      "LowLatency=0"}));
+            (std::vector<std::string>{"InputDevice=USB Mic", "OutputDevice=Default",
+                                      "HQCalcQuality=10", "RTCalcQuality=1", "LowLatency=0",
+                                      "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0",
+                                      "GateThreshold=-45"}));
   std::filesystem::remove(files.User("Harlow_MB_Settings.txt"));
   std::filesystem::create_directory(files.User("Harlow_MB_Settings.txt"));
   EXPECT_FALSE(GUISettings_Save(lists, location, dialogs));

@@ -250,8 +250,11 @@ TEST_F(RealEngineWindow, RecordTranslatePlaySaveAndRealTimeByClicks) {
   EXPECT_EQ(realTime.size() % kBlock, 0u);
 
   form->close();
-  EXPECT_EQ(SavedSettings(), (std::vector<std::string>{"InputDevice=Virtual capture 0", "OutputDevice=Virtual playback 0",
-                                                       "HQCalcQuality=10", "RTCalcQuality=100", "LowLatency=0"}));
+  EXPECT_EQ(SavedSettings(),
+            (std::vector<std::string>{
+                "InputDevice=Virtual capture 0", "OutputDevice=Virtual playback 0",
+                "HQCalcQuality=10", "RTCalcQuality=100", "LowLatency=0",
+                "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0", "GateThreshold=-45"}));
   EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
 }
 
@@ -308,9 +311,11 @@ TEST_F(RealEngineWindow, ClosingDuringATranslationSavesTheSettingsAndLeavesItRun
   form->close();
   EXPECT_TRUE(closed);
   EXPECT_EQ(form->controller().state().FVMode, Translating);
-  EXPECT_EQ(SavedSettings(), (std::vector<std::string>{"InputDevice=Virtual capture 0", "OutputDevice=Virtual playback 0",
-                                                       "HQCalcQuality=25", "RTCalcQuality=30",
-                                                       "LowLatency=0"}));
+  EXPECT_EQ(SavedSettings(),
+            (std::vector<std::string>{
+                "InputDevice=Virtual capture 0", "OutputDevice=Virtual playback 0",
+                "HQCalcQuality=25", "RTCalcQuality=30", "LowLatency=0",
+                "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0", "GateThreshold=-45"}));
   HoldingEngine::Release();
   EXPECT_TRUE(WaitForIdle()) << "the translation ends by itself";
 }

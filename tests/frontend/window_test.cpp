@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,17 +14,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <filesystem>
+#include <map>
 
 #include "client/mb_program.h"
 #include "frontend/qt/application_look.h"
 #include "frontend/qt/form1.h"
 #include "frontend/qt/form_websites.h"
+#include "frontend/qt/live_options_dialog.h"
 #include "frontend/qt/single_instance.h"
 #include "mimicbox/mb_reports.h"
 #include "tests/frontend/fakes.h"
@@ -236,7 +239,7 @@ TEST_F(WindowTest, TheLowLatencyBoxSitsInTheRealTimeGroupAndIsSavedOnClose) {
   AnswerNextModal<QMessageBox>([](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
   form->close();
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")).back(), "LowLatency=1");
+  EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"))[4], "LowLatency=1");
 }
 
 TEST_F(WindowTest, TheEqualiserPanelSendsGainsAndSwitchesProfiles) {
@@ -276,8 +279,10 @@ TEST_F(WindowTest, ClosingSavesTheSettingsWhileAnOperationRuns) {
   form->close();
   EXPECT_TRUE(closed);
   EXPECT_EQ(FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt")),
-            (std::vector<std::string>{"InputDevice=Default", "OutputDevice=Headset", "HQCalcQuality=10",
-                                      "RTCalcQuality=30", "LowLatency=0"}));
+            (std::vector<std::string>{"InputDevice=Default", "OutputDevice=Headset",
+                                      "HQCalcQuality=10", "RTCalcQuality=30", "LowLatency=0",
+                                      "MonitorDevice=", "MonitorVolume=100", "NoiseGate=0",
+                                      "GateThreshold=-45"}));
   EXPECT_TRUE(std::filesystem::exists(files.User("Harlow_EQProfile1.txt")));
 }
 
@@ -352,15 +357,16 @@ TEST_F(WindowTest, LayoutTextsListsAndToolTips) {
 
   std::vector<QString> order;
   QWidget* at = Control<QWidget>("button4");
-  for (int i = 0; i < 28; ++i, at = at->nextInFocusChain()) {
+  for (int i = 0; i < 29; ++i, at = at->nextInFocusChain()) {
     while (at->focusPolicy() == Qt::NoFocus) at = at->nextInFocusChain();
     order.push_back(at->objectName());
   }
   const std::vector<QString> expected = {
-      "button4",   "comboBox3", "comboBox4", "comboBox2",    "button2",       "button3",   "button5",
-      "button6",   "comboBox1", "checkBox2", "button1",      "button8",       "button9",   "checkBox1", "EQPlusButton",
-      "EQMinusButton", "trackBar1", "trackBar2", "trackBar3", "trackBar4", "trackBar5", "trackBar6",
-      "trackBar7", "trackBar8", "radioButton1", "radioButton2", "radioButton3", "button7"};
+      "button4",   "comboBox3",    "comboBox4",    "comboBox2",    "button2",       "button3",
+      "button5",   "button6",      "comboBox1",    "checkBox2",    "button10",      "button1",
+      "button8",   "button9",      "checkBox1",    "EQPlusButton", "EQMinusButton", "trackBar1",
+      "trackBar2", "trackBar3",    "trackBar4",    "trackBar5",    "trackBar6",     "trackBar7",
+      "trackBar8", "radioButton1", "radioButton2", "radioButton3", "button7"};
   EXPECT_EQ(order, expected);
 }
 
@@ -569,6 +575,91 @@ TEST(SingleInstance, ALaterStartAsksTheFirstAndEnds) {
   first.reset();
   SingleInstance third(paths);
   EXPECT_TRUE(third.Claim()) << "the lock went with the first";
+}
+
+// "Live options..." sits beside the Low latency box, clear of the group's other controls; what
+// its dialog sets reaches the engine before the next start and is saved on close. The Output
+// list offers the microphone last; a run on it plays into it. Screenshots of the dialog and of
+// the window with the microphone chosen are written for the documentation.
+TEST_F(WindowTest, LiveOptionsAndTheMicrophoneEntry) {
+  test::FakeMicrophones microphones(engine);
+  form = std::make_unique<Form1>(
+      engine,
+      [](bool) {
+        return std::vector<std::string>{"Default", "Headset (USB)"};
+      },
+      files.Location(), microphones.Maker());
+  form->show();
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }));
+  QPushButton* button = Control("button10");
+  QWidget* group = Control<QWidget>("groupBox3");
+  EXPECT_EQ(button->parentWidget(), group);
+  EXPECT_EQ(button->text(), "Live options...");
+  EXPECT_TRUE(group->rect().contains(button->geometry())) << "inside the group's frame";
+  for (const char* other : {"label1", "comboBox1", "checkBox2", "button1", "button8", "button9"}) {
+    EXPECT_FALSE(button->geometry().intersects(Control<QWidget>(other)->geometry())) << other;
+  }
+
+  AnswerNextModal<LiveOptionsDialog>([&](LiveOptionsDialog* dialog) {
+    auto* device = dialog->findChild<QComboBox*>("monitorDevice");
+    auto* volume = dialog->findChild<QSpinBox*>("monitorVolume");
+    auto* gate = dialog->findChild<QCheckBox*>("noiseGate");
+    auto* threshold = dialog->findChild<QSpinBox*>("gateThreshold");
+    ASSERT_TRUE(device && volume && gate && threshold);
+    EXPECT_EQ(device->count(), 3);
+    EXPECT_EQ(device->currentText(), "None");
+    EXPECT_EQ(device->itemText(2), "Headset");
+    EXPECT_FALSE(volume->isEnabled()) << "no monitor";
+    EXPECT_FALSE(threshold->isEnabled()) << "no gate";
+    EXPECT_EQ(volume->value(), 100);
+    EXPECT_EQ(threshold->value(), -45);
+    device->setCurrentIndex(2);
+    EXPECT_TRUE(volume->isEnabled());
+    volume->setValue(80);
+    QTest::mouseClick(gate, Qt::LeftButton, {}, QPoint(5, gate->height() / 2));
+    EXPECT_TRUE(threshold->isEnabled());
+    threshold->setValue(-50);
+    EXPECT_EQ(threshold->minimum(), -90);
+    EXPECT_EQ(threshold->maximum(), 0);
+    EXPECT_EQ(volume->maximum(), 200);
+    EXPECT_TRUE(dialog->grab().save(MB_ARTEFACT_DIR "/quill2-live-options.png"));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Click("button10");
+  Click("button1");
+  ASSERT_TRUE(Shows("button1", "Stop"));
+  const std::vector<std::string> started = engine.Calls();
+  const auto gateAt = std::find(started.begin(), started.end(), "gate -50");
+  EXPECT_NE(gateAt, started.end());
+  EXPECT_NE(std::find(started.begin(), started.end(), "monitor 1 80"), started.end());
+  EXPECT_LT(gateAt, std::find(started.begin(), started.end(), "003")) << "before the start";
+  Click("button1");
+  ASSERT_TRUE(Shows("button1", "Start"));
+
+  QComboBox* output = Control<QComboBox>("comboBox4");
+  ASSERT_EQ(output->count(), 3);
+  EXPECT_EQ(output->itemText(2), kMicrophoneEntry);
+  output->setCurrentIndex(2);
+  ASSERT_TRUE(WaitUntil([&] { return Status() == kSlogan; }));
+  EXPECT_TRUE(form->grab().save(MB_ARTEFACT_DIR "/quill2-microphone.png"));
+  engine.ClearCalls();
+  Click("button1");
+  ASSERT_TRUE(Shows("button1", "Stop"));
+  EXPECT_TRUE(engine.Called("microphone made"));
+  EXPECT_TRUE(engine.Called("062 " + std::to_string(test::FakeMicrophones::kPlaybackDevice)));
+  Click("button1");
+  ASSERT_TRUE(Shows("button1", "Start"));
+  EXPECT_TRUE(engine.Called("microphone dropped"));
+
+  AnswerNextModal<QMessageBox>(
+      [](QMessageBox* question) { question->button(QMessageBox::Discard)->click(); });
+  form->close();
+  const std::vector<std::string> lines = FrontendFiles::Lines(files.User("Harlow_MB_Settings.txt"));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[1], std::string("OutputDevice=") + kMicrophoneEntry);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()),
+            (std::vector<std::string>{"MonitorDevice=Headset", "MonitorVolume=80", "NoiseGate=1",
+                                      "GateThreshold=-50"}));
 }
 
 TEST_F(WindowTest, WritesScreenshotsOfBothWindows) {
