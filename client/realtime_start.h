@@ -30,7 +30,7 @@ bool SetRealTimeMonitor(std::optional<int32_t> device, int32_t volumePercent);
 struct RealTimeCounts {
   int64_t lateFramesDropped = 0;      // frames cut, wholly or in part, because they were late
   int64_t capturedFramesSkipped = 0;  // captured frames skipped because processing fell behind
-  int64_t unplayedSamples = 0;        // captured samples never played for either reason
+  int64_t unplayedSamples = 0;        // captured samples never played: late, skipped or drift
 };
 RealTimeCounts ReadRealTimeCounts();
 

@@ -14,7 +14,8 @@
 // with the processing time's p99 and what came late: late blocks (the playback ran dry), or
 // frames dropped and skipped. Database: $TMPDIR/mimicbox-bench.mbtv when the synthesis
 // benchmark has cached one, else a synthetic full database. MB_BENCH_QUALITY=N measures only
-// quality N; MB_BENCH_SECONDS the length of each run (default 16). Runs for about 3 minutes.
+// quality N; MB_BENCH_SECONDS the length of each run (default 16); MB_BENCH_MODE=blocks|frames
+// and MB_BENCH_BACKEND=native|portaudio measure only that one. Runs for about 3 minutes.
 // MB_BENCH_MONITOR=1 gives each run a monitor (mbx_realtime_set_monitor, at 100 %) on a fourth
 // sink that the clicks also reach, recorded beside rt_out, and prints its delay heard against
 // the output's in the same run; on the sound server's own devices only (PortAudio's ALSA plugin
@@ -134,15 +135,15 @@ Figures Measure(bool frames, int32_t quality, double seconds, const std::string&
   const double heardDelay = HeardDelay(heard, clicksHeard, error);
   const client::BlockTimer::Summary blocks = timer.Summarise();
   const double unit = wait.unit * 1000.0 / kSampleRate;
-  int64_t dropped = 0, skipped = 0;
-  mbx_realtime_counts(&dropped, &skipped, nullptr);
+  int64_t dropped = 0, skipped = 0, unplayed = 0;
+  mbx_realtime_counts(&dropped, &skipped, &unplayed);
   const char* name = frames ? "frames" : "blocks";
   std::printf("  %s, quality %d, %d records: %lld %s processed, p50 %.1f ms, p99 %.1f ms (%.2f of a %s); ", name, quality,
               TVSpectraCount, static_cast<long long>(blocks.blocks), name, blocks.p50 * 1000, blocks.p99 * 1000,
               blocks.p99 * 1000 / unit, frames ? "frame" : "block");
   if (frames) {
-    std::printf("late frames dropped %lld, captured frames skipped %lld\n", static_cast<long long>(dropped),
-                static_cast<long long>(skipped));
+    std::printf("late frames dropped %lld, captured frames skipped %lld, samples never played %lld\n",
+                static_cast<long long>(dropped), static_cast<long long>(skipped), static_cast<long long>(unplayed));
   } else {
     std::printf("late blocks %lld\n", static_cast<long long>(late));
   }
@@ -214,10 +215,15 @@ int main() {
 
       // Back ends are never destroyed (streams may close during exit), as in the wave layer.
       const struct {
+        const char* key;
         const char* name;
         wave::Backend* backend;
-      } paths[] = {{"sound server's own devices", wave::NewPulseBackend().release()},
-                   {"PortAudio through ALSA's pulse plugin", &wave::PortAudioBackend()}};
+      } paths[] = {{"native", "sound server's own devices", wave::NewPulseBackend().release()},
+                   {"portaudio", "PortAudio through ALSA's pulse plugin", &wave::PortAudioBackend()}};
+      const char* onlyBackend = std::getenv("MB_BENCH_BACKEND");
+      const char* onlyMode = std::getenv("MB_BENCH_MODE");
+      const bool measureBlocks = onlyMode == nullptr || std::strcmp(onlyMode, "blocks") == 0;
+      const bool measureFrames = onlyMode == nullptr || std::strcmp(onlyMode, "frames") == 0;
       // A first block after the database was loaded takes longer (its pages are touched for the
       // first time): a run that is not measured goes first, so that the measured runs start alike.
       client::BlockTimer warmUp;
@@ -228,6 +234,7 @@ int main() {
       mb_sub_004();
       status = 0;
       for (const auto& path : paths) {
+        if (onlyBackend != nullptr && std::strcmp(onlyBackend, path.key) != 0) continue;
         wave::SelectBackend(*path.backend);
         if (monitor && !SetClickMonitor()) {
           std::printf("%s: the monitor's sink is not listed, not measured\n", path.name);
@@ -235,13 +242,15 @@ int main() {
         }
         std::printf("%s:\n", path.name);
         for (const int32_t quality : qualities) {
-          const Figures blocks = Measure(false, quality, seconds, clicks, heard, monitorHeard);
-          const Figures frames = Measure(true, quality, seconds, clicks, heard, monitorHeard);
-          if (blocks.heard > 0 && frames.heard > 0) {
+          const Figures blocks =
+              measureBlocks ? Measure(false, quality, seconds, clicks, heard, monitorHeard) : Figures{};
+          const Figures frames =
+              measureFrames ? Measure(true, quality, seconds, clicks, heard, monitorHeard) : Figures{};
+          if ((measureBlocks && blocks.heard <= 0) || (measureFrames && frames.heard <= 0)) {
+            status = 1;
+          } else if (measureBlocks && measureFrames) {
             std::printf("  quality %d, capture to sound heard, frames / blocks: %.3f\n", quality,
                         frames.heard / blocks.heard);
-          } else {
-            status = 1;
           }
         }
       }

@@ -140,9 +140,11 @@ int32_t SamplesToCut(double heardAt, double deviceSeconds) {
 }
 
 // The frame mode's answer to sound heard later than the run's delay (a start that came late, or
-// a playback device whose clock runs slower than the capture device's): as much is cut, once
-// what was cut for it last has been heard, so that a cut is not made twice. `written` counts
-// the samples queued so far, `settledAt` the count whose playing ends the last such cut.
+// a playback device whose clock runs slower than the capture device's, as two devices' clocks
+// do by some tens of parts per million, and two null sinks of one sound server by over a
+// hundred): as much is cut, at most a frame, once what was cut for it last has been heard, so
+// that a cut is not made twice. A drift is so cut a few samples at a time. `written` counts the
+// samples queued so far, `settledAt` the count whose playing ends the last such cut.
 int32_t ExcessToCut(int64_t written, int64_t& settledAt, double aimSeconds) {
   const wave::DeviceClock playback = wave::CurrentClock(wave::Direction::Playback);
   double delay = 0;
@@ -157,12 +159,12 @@ int32_t ExcessToCut(int64_t written, int64_t& settledAt, double aimSeconds) {
   return static_cast<int32_t>(std::min<double>(excess * kSampleRate, kFrameSamples));
 }
 
-// Plays the part of a translated frame that is not cut, and stores it for replay.
-void PlayFrame(int16_t* frame, int32_t cut) {
-  if (cut > 0) {
-    LateFramesDropped.fetch_add(1);
-    UnplayedSamples.fetch_add(cut);
-  }
+// Plays the part of a translated frame that is not cut, and stores it for replay. Only a cut
+// for lateness counts as a late frame; a cut for the clocks' drift does not.
+void PlayFrame(int16_t* frame, int32_t lateCut, int32_t driftCut) {
+  const int32_t cut = std::max(lateCut, driftCut);
+  if (lateCut > 0) LateFramesDropped.fetch_add(1);
+  UnplayedSamples.fetch_add(cut);
   if (cut >= kFrameSamples) return;
   MB_WaitPlaybackBuffer();
   MB_WritePlayback(frame + cut, kFrameSamples - cut);
@@ -329,10 +331,10 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     if (!scheduled) ScheduleFirstSound(heardAt);
     scheduled = true;
     ++framesCaptured;
-    const int32_t cut = std::max(SamplesToCut(heardAt, deviceSeconds),
-                                 ExcessToCut(written, settledAt, aimSeconds));
-    PlayFrame(ProcessedBlock, cut);
-    written += kFrameSamples - cut;
+    const int32_t lateCut = SamplesToCut(heardAt, deviceSeconds);
+    const int32_t driftCut = ExcessToCut(written, settledAt, aimSeconds);
+    PlayFrame(ProcessedBlock, lateCut, driftCut);
+    written += kFrameSamples - std::max(lateCut, driftCut);
     if (!MB_PlaybackUsable() || MB_MonitorLost()) {
       MB_RealTime_Stop();
       break;

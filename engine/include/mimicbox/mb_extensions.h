@@ -25,8 +25,9 @@ MB_EXPORT bool mbx_realtime_start(int32_t quality, int32_t input, int32_t output
 /* What the frame mode gave up to keep its delay in the current or last run (all 0 in the block
  * mode, which delays sound rather than losing it): frames cut, wholly or in part, because they
  * were ready too late; captured frames skipped because processing had fallen behind; and the
- * captured samples never played for either reason (the readout of capture to sound takes them
- * into account). Any pointer may be null. */
+ * captured samples never played for these reasons or because the playback device's clock ran
+ * slower than the capture device's (the readout of capture to sound takes them into account).
+ * Any pointer may be null. */
 MB_EXPORT void mbx_realtime_counts(int64_t *late_frames_dropped, int64_t *captured_frames_skipped,
                                    int64_t *unplayed_samples);
 
