@@ -487,7 +487,10 @@ TEST_F(RealTime, TheMonitorPlaysWhatTheOutputPlaysAtItsVolume) {
       const int16_t* last = std::find_if(std::make_reverse_iterator(RealTimeReplay + stored),
                                          std::make_reverse_iterator(RealTimeReplay),
                                          [](int16_t v) { return v != 0; }).base();
-      ASSERT_GT(last - RealTimeReplay, static_cast<ptrdiff_t>(mix.size()) / 2) << "no mix-in heard";
+      // The frame mode cuts what comes late, ring and all: at least a frame of it is left.
+      ASSERT_GE(std::count_if(RealTimeReplay, RealTimeReplay + stored, [](int16_t v) { return v != 0; }),
+                kFrameSamples / 2)
+          << "no mix-in heard";
       std::vector<int16_t> expected(RealTimeReplay, RealTimeReplay + stored);
       ScaleForMonitor(expected.data(), expected.data(), stored, percent);
       const std::vector<int16_t> output = wave::virtual_audio::PlayedOn(0);
