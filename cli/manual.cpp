@@ -82,6 +82,14 @@ constexpr OptionDoc kRealtimeOptions[] = {
      "Play into \"Mimicbox Microphone\" instead of a playback device: a microphone that other "
      "programs (a video call, a recorder) can choose, there while the run lasts. Needs a "
      "PulseAudio or PipeWire server; takes no --output."},
+    {'\0', "monitor", "N",
+     "Also play the imitation on playback device N (as 'mimicbox devices' lists them, another "
+     "than the output), for instance headphones to hear yourself while --virtual-mic plays into "
+     "another program. Both carry the same sound at the same delay; the output keeps the pace, "
+     "and the run ends when either goes away."},
+    {'\0', "monitor-volume", "PCT",
+     "The monitor's volume in percent of the output's, a whole number 0 ... 200 (default: 100, "
+     "the same samples); louder sound is clipped."},
     {'\0', "gate", "DB",
      "Noise gate: captured sound that stays below DB dBFS (-90 ... 0, e.g. -45) becomes silence "
      "before it is translated, so room noise between words is not imitated; it opens ahead of the "

@@ -16,6 +16,10 @@
 // benchmark has cached one, else a synthetic full database. MB_BENCH_QUALITY=N measures only
 // quality N; MB_BENCH_SECONDS the length of each run (default 16); MB_BENCH_MODE=blocks|frames
 // and MB_BENCH_BACKEND=native|portaudio measure only that one. Runs for about 3 minutes.
+// MB_BENCH_MONITOR=1 gives each run a monitor (mbx_realtime_set_monitor, at 100 %) on a fourth
+// sink that the clicks also reach, recorded beside rt_out, and prints its delay heard against
+// the output's in the same run; on the sound server's own devices only (PortAudio's ALSA plugin
+// cannot name the sink).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -84,8 +88,20 @@ struct Figures {
   double clocks = 0;
 };
 
-// One real-time run in `frames` mode or not, with the back end in use; prints its figures.
-Figures Measure(bool frames, int32_t quality, double seconds, const std::string& clicks, const std::string& heard) {
+// The delay heard from each click to its translation in the WAV file `path` (median); 0 when
+// none was found.
+double HeardDelay(const std::string& path, size_t& clicks, std::string& error) {
+  std::vector<int16_t> recording;
+  const std::vector<double> delays =
+      wave::ReadWavFile(path, recording, error) ? test::ClickDelays(recording) : std::vector<double>{};
+  clicks = delays.size();
+  return delays.empty() ? 0 : Median(delays);
+}
+
+// One real-time run in `frames` mode or not, with the back end in use; prints its figures. With
+// a `monitorHeard` file, the run's monitor is recorded there and its delay printed beside.
+Figures Measure(bool frames, int32_t quality, double seconds, const std::string& clicks, const std::string& heard,
+                const std::string& monitorHeard = "") {
   client::BlockTimer timer;
   CaptureWait wait;
   wait.unit = frames ? 2048 : kBlockSamples;
@@ -93,7 +109,9 @@ Figures Measure(bool frames, int32_t quality, double seconds, const std::string&
   gWait = &wait;
   // The recorder and the clicks through the shell, while the engine runs here.
   std::thread outside([&] {
-    std::system(("sh -c '" + test::ClickLoopCommand("sleep " + std::to_string(static_cast<int>(seconds)), clicks, heard, 3) +
+    std::system(("sh -c '" +
+                 test::ClickLoopCommand("sleep " + std::to_string(static_cast<int>(seconds)), clicks, heard, 3,
+                                        monitorHeard) +
                  "'").c_str());
   });
   mbx_realtime_start(quality, 0, 0, frames ? MBX_REALTIME_FRAMES : 0u);
@@ -112,10 +130,9 @@ Figures Measure(bool frames, int32_t quality, double seconds, const std::string&
   outside.join();
   gWait = nullptr;
 
-  std::vector<int16_t> recording;
   std::string error;
-  const std::vector<double> delays =
-      wave::ReadWavFile(heard, recording, error) ? test::ClickDelays(recording) : std::vector<double>{};
+  size_t clicksHeard = 0;
+  const double heardDelay = HeardDelay(heard, clicksHeard, error);
   const client::BlockTimer::Summary blocks = timer.Summarise();
   const double unit = wait.unit * 1000.0 / kSampleRate;
   int64_t dropped = 0, skipped = 0, unplayed = 0;
@@ -131,19 +148,36 @@ Figures Measure(bool frames, int32_t quality, double seconds, const std::string&
     std::printf("late blocks %lld\n", static_cast<long long>(late));
   }
   Figures figures;
-  if (readings.empty() || delays.empty()) {
-    std::fprintf(stderr, "  no latency: %zu clock readings, %zu clicks heard back %s\n", readings.size(), delays.size(),
+  if (readings.empty() || clicksHeard == 0) {
+    std::fprintf(stderr, "  no latency: %zu clock readings, %zu clicks heard back %s\n", readings.size(), clicksHeard,
                  error.c_str());
     return figures;
   }
-  figures = {Median(delays), Median(readings)};
+  figures = {heardDelay, Median(readings)};
   const double captureWait = Median(wait.waits);
   std::printf("    capture to sound: device clocks %.0f ms (median of %zu readings), heard %.0f ms (median of %zu "
               "clicks); ratio %.3f\n",
-              figures.clocks * 1000, readings.size(), figures.heard * 1000, delays.size(), figures.clocks / figures.heard);
+              figures.clocks * 1000, readings.size(), figures.heard * 1000, clicksHeard, figures.clocks / figures.heard);
+  if (!monitorHeard.empty()) {
+    size_t monitorClicks = 0;
+    const double monitorDelay = HeardDelay(monitorHeard, monitorClicks, error);
+    std::printf("    monitor: heard %.0f ms (median of %zu clicks), %+.0f ms against the output; ratio %.3f\n",
+                monitorDelay * 1000, monitorClicks, (monitorDelay - figures.heard) * 1000,
+                monitorDelay / figures.heard);
+  }
   std::printf("    breakdown of what was heard: capture wait %.0f ms + processing %.0f ms + playback queue %.0f ms\n",
               captureWait * 1000, blocks.p50 * 1000, (figures.heard - captureWait - blocks.p50) * 1000);
   return figures;
+}
+
+// The monitor of the next runs on the clicks' monitor sink, when the back end in use lists it.
+bool SetClickMonitor() {
+  for (int32_t device = 0; device < wave::DeviceCount(wave::Direction::Playback); ++device) {
+    if (wave::DeviceName(wave::Direction::Playback, device) == test::kClickMonitorName)
+      return mbx_realtime_set_monitor(device, 100);
+  }
+  mbx_realtime_set_monitor(-1, 100);
+  return false;
 }
 
 }  // namespace
@@ -160,12 +194,14 @@ int main() {
   unsetenv("MIMICBOX_AUDIO");
   int status = 1;
   {
-    test::ClickSinks sinks;
+    const bool monitor = std::getenv("MB_BENCH_MONITOR") != nullptr;
+    test::ClickSinks sinks(monitor);
     // The engine's devices: the capture sink's monitor in, the playback sink out.
     setenv("PULSE_SOURCE", "rt_in.monitor", 1);
     setenv("PULSE_SINK", "rt_out", 1);
     const std::string clicks = (temporary / "mimicbox-clicks.wav").string();
     const std::string heard = (temporary / "mimicbox-heard.wav").string();
+    const std::string monitorHeard = monitor ? (temporary / "mimicbox-monitor-heard.wav").string() : "";
     if (sinks.ok() && test::WriteClicks(clicks, 10)) {
       mb_sub_001(OnMessage, OnProgress);
       const std::string base = (temporary / "mimicbox-bench.mbtv").string();
@@ -200,10 +236,16 @@ int main() {
       for (const auto& path : paths) {
         if (onlyBackend != nullptr && std::strcmp(onlyBackend, path.key) != 0) continue;
         wave::SelectBackend(*path.backend);
+        if (monitor && !SetClickMonitor()) {
+          std::printf("%s: the monitor's sink is not listed, not measured\n", path.name);
+          continue;
+        }
         std::printf("%s:\n", path.name);
         for (const int32_t quality : qualities) {
-          const Figures blocks = measureBlocks ? Measure(false, quality, seconds, clicks, heard) : Figures{};
-          const Figures frames = measureFrames ? Measure(true, quality, seconds, clicks, heard) : Figures{};
+          const Figures blocks =
+              measureBlocks ? Measure(false, quality, seconds, clicks, heard, monitorHeard) : Figures{};
+          const Figures frames =
+              measureFrames ? Measure(true, quality, seconds, clicks, heard, monitorHeard) : Figures{};
           if ((measureBlocks && blocks.heard <= 0) || (measureFrames && frames.heard <= 0)) {
             status = 1;
           } else if (measureBlocks && measureFrames) {

@@ -13,7 +13,6 @@
 #include "cli/output_file.h"
 #include "cli/progress.h"
 #include "client/realtime_readout.h"
-#include "client/realtime_start.h"
 #include "client/virtual_microphone.h"
 #include "client/voice_transfer.h"
 #include "mimicbox/mb_limits.h"
@@ -24,6 +23,7 @@ namespace {
 
 constexpr const char* kCommand = "realtime";
 constexpr int64_t kDefaultQuality = 30;  // the window's default for real time
+constexpr int64_t kDefaultMonitorPercent = 100;
 constexpr double kBlockSeconds = static_cast<double>(MB_BLOCK_SAMPLES) / MB_SAMPLE_RATE;
 constexpr double kFrameSeconds = 2048.0 / MB_SAMPLE_RATE;
 
@@ -58,6 +58,20 @@ struct Readout {
   }
 };
 
+// Starts the run as the window does: the frame mode with its devices and quality in one call,
+// the block mode after setting them.
+void StartRun(bool frames, int32_t quality, int32_t input, int32_t output) {
+  client::Engine& engine = TheEngine();
+  if (frames) {
+    engine.StartRealTimeFrames(quality, input, output);
+    return;
+  }
+  engine.SetQuality(quality);
+  engine.SetCaptureDevice(input);
+  engine.SetPlaybackDevice(output);
+  engine.StartRealTime();
+}
+
 }  // namespace
 
 int RunRealtime(const Arguments& args) {
@@ -83,6 +97,13 @@ int RunRealtime(const Arguments& args) {
   if (virtualMic && options.Value("output"))
     return Usage(kCommand,
                  "--virtual-mic plays into the virtual microphone, so it takes no --output");
+  int64_t monitorPercent = kDefaultMonitorPercent;
+  if (const auto v = options.Value("monitor-volume")) {
+    if (!options.Value("monitor"))
+      return Usage(kCommand, "--monitor-volume, a whole number 0 ... 200, needs --monitor");
+    if (!ParseInteger(*v, 0, 200, monitorPercent))
+      return Usage(kCommand, "--monitor-volume takes a whole number 0 ... 200, not '" + *v + "'");
+  }
   std::optional<OutputFile> save;
   std::string problem;
   if (const auto path = options.Value("save")) {
@@ -98,6 +119,17 @@ int RunRealtime(const Arguments& args) {
   if (const auto status =
           DeviceOption(kCommand, options, "output", wave::Direction::Playback, output))
     return *status;
+  std::optional<int32_t> monitor;
+  if (options.Value("monitor")) {
+    int32_t device = 0;
+    if (const auto status =
+            DeviceOption(kCommand, options, "monitor", wave::Direction::Playback, device))
+      return *status;
+    if (!virtualMic && device == output)
+      return Usage(kCommand, "--monitor needs another playback device than the output (" +
+                                 std::to_string(output) + ")");
+    monitor = device;
+  }
   std::string base;
   if (!DatabaseBase(options, base, problem)) return Failure(kCommand, problem);
 
@@ -120,12 +152,11 @@ int RunRealtime(const Arguments& args) {
   const bool stats = options.Flag("stats");
   Readout readout;
   readout.frames = options.Flag("low-latency");
-  client::SetRealTimeGate(gate);
+  TheEngine().SetRealTimeGate(gate);
+  TheEngine().SetRealTimeMonitor(monitor, static_cast<int32_t>(monitorPercent));
   const Clock::time_point start = Clock::now();
   Clock::time_point nextStats = start + std::chrono::seconds(1);
-  client::StartRealTime(
-      readout.frames ? client::RealTimeMode::Frames : client::RealTimeMode::Blocks,
-      static_cast<int32_t>(quality), input, output);
+  StartRun(readout.frames, static_cast<int32_t>(quality), input, output);
   // Ends on Ctrl-C, after --seconds, or when a device went away: the engine ends the run
   // itself and says which, or the device stopped moving sound.
   std::optional<client::EngineMessage> stopped;

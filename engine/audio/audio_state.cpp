@@ -13,8 +13,12 @@ DeviceBuffers CaptureDevice{CaptureHeaders, {}, nullptr, {}, false, kBlockSample
 wave::Header PlaybackHeaders[kDeviceBuffers];
 int32_t PlaybackBuffersUsed = 0;
 DeviceBuffers PlaybackDevice{PlaybackHeaders, {}, nullptr, {}, false, kBlockSamples};
+wave::Header MonitorHeaders[kDeviceBuffers];
+int32_t MonitorBuffersUsed = 0;
+DeviceBuffers MonitorDevice{MonitorHeaders, {}, nullptr, {}, false, kBlockSamples};
 std::atomic<bool> CaptureOpen{false};
 std::atomic<bool> PlaybackOpen{false};
+std::atomic<bool> MonitorOpen{false};
 
 int32_t VolumePeak = 0;
 int32_t VolumeSampleCounter = 0;
@@ -58,6 +62,8 @@ std::atomic<double> RealTimeGateThresholdDb{0.0};
 std::optional<NoiseGate> RealTimeGate;
 std::atomic<int32_t> RealTimeMonitorDevice{-1};
 std::atomic<int32_t> RealTimeMonitorPercent{100};
+int32_t MonitorPercent = 100;
+int16_t MonitorBlock[kRealTimeBlockCapacity];
 
 std::mutex MixRingLock;
 int16_t MixRing[kMixRingCapacity];

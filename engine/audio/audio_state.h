@@ -48,9 +48,15 @@ extern DeviceBuffers CaptureDevice;           // CaptureHeaders, their memory, t
 extern wave::Header PlaybackHeaders[kDeviceBuffers];
 extern int32_t PlaybackBuffersUsed;  // buffers written since the open (0 … 4)
 extern DeviceBuffers PlaybackDevice;
+// A real-time run's monitor: a second playback device, the playing thread's (the playback or
+// the frame thread) from its open at the run's start to its close at the run's end.
+extern wave::Header MonitorHeaders[kDeviceBuffers];
+extern int32_t MonitorBuffersUsed;
+extern DeviceBuffers MonitorDevice;
 // Written by the owner's open and close; read by it, and by anyone asking whether it is open.
 extern std::atomic<bool> CaptureOpen;
 extern std::atomic<bool> PlaybackOpen;
+extern std::atomic<bool> MonitorOpen;
 
 // ---- Recording: used by one recording thread at a time (source or target recording, or the
 // real-time capture thread). None is reset between recordings except as the loops say.
@@ -126,6 +132,10 @@ extern std::optional<NoiseGate> RealTimeGate;
 // when a run starts. A device below 0 is no monitor.
 extern std::atomic<int32_t> RealTimeMonitorDevice;
 extern std::atomic<int32_t> RealTimeMonitorPercent;
+// The playing thread's own while a run goes on: the volume read at the run's start, and what
+// it plays at that volume (a block or a frame).
+extern int32_t MonitorPercent;
+extern int16_t MonitorBlock[];  // kRealTimeBlockCapacity
 
 // ---- Replay store: appended by the real-time playback thread, played and saved by later
 // operations. RealTimeReplayLength is stored after the samples below it, and read on any

@@ -71,14 +71,15 @@ void ReleaseBuffers(DeviceBuffers& buffers) {
 }
 
 // Allocates, opens and prepares; the result of the first step that failed.
-int32_t OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t device, DeviceUse use) {
+int32_t OpenPrepared(DeviceBuffers& buffers, wave::Direction direction, int32_t device, DeviceUse use,
+                     wave::Role role = wave::Role::Clock) {
   NameDevice(buffers, direction, device);
   buffers.lost = false;
   buffers.samples = use == DeviceUse::RealTimeFrames ? kFrameSamples : kBlockSamples;
   const wave::Buffering buffering =
       use == DeviceUse::Blocks ? wave::Buffering::Ample : wave::Buffering::Small;
   int32_t result = AllocateBuffers(buffers)
-                       ? wave::Open(direction, device, &buffers.handle, buffering)
+                       ? wave::Open(direction, device, &buffers.handle, buffering, role)
                        : kNoMemory;
   for (int32_t i = 0; result == wave::kOk && i < kDeviceBuffers; ++i) {
     result = wave::Prepare(buffers.handle, &buffers.headers[i]);
@@ -172,30 +173,77 @@ bool MB_CloseCapture() {
   return true;
 }
 
-bool MB_OpenPlayback(DeviceUse use) {
-  if (PlaybackOpen.load()) return true;
-  // The playback stream starts inside the open.
-  const int32_t result =
-      OpenPrepared(PlaybackDevice, wave::Direction::Playback, PlaybackDeviceId.load(), use);
-  if (result != wave::kOk) return OpenFailed(PlaybackDevice, result, MB_MESSAGE_PLAYBACK_UNAVAILABLE);
-  PlaybackBuffersUsed = 0;
-  PlaybackOpen.store(true);
+namespace {
+
+// One playback device and its bookkeeping: the output's (PlaybackDevice) or, in a real-time
+// run, the monitor's (MonitorDevice). The same steps serve both.
+struct PlaybackSide {
+  DeviceBuffers& buffers;
+  int32_t& buffersUsed;
+  std::atomic<bool>& open;
+};
+
+PlaybackSide Output() { return {PlaybackDevice, PlaybackBuffersUsed, PlaybackOpen}; }
+PlaybackSide Monitor() { return {MonitorDevice, MonitorBuffersUsed, MonitorOpen}; }
+
+// The playback stream starts inside the open.
+bool OpenPlaybackSide(PlaybackSide side, int32_t device, DeviceUse use, wave::Role role) {
+  if (side.open.load()) return true;
+  const int32_t result = OpenPrepared(side.buffers, wave::Direction::Playback, device, use, role);
+  if (result != wave::kOk) return OpenFailed(side.buffers, result, MB_MESSAGE_PLAYBACK_UNAVAILABLE);
+  side.buffersUsed = 0;
+  side.open.store(true);
   return true;
 }
 
-namespace {
-int32_t FirstPlayedBuffer() {
+int32_t FirstPlayedBuffer(PlaybackSide side) {
   for (int32_t i = 0; i < kDeviceBuffers; ++i) {
-    if (PlaybackHeaders[i].done.load(std::memory_order_acquire)) return i;
+    if (side.buffers.headers[i].done.load(std::memory_order_acquire)) return i;
   }
   return -1;
 }
+
+void WritePlaybackSide(PlaybackSide side, const int16_t* samples, int32_t count) {
+  int32_t index = -1;
+  if (side.buffersUsed < kDeviceBuffers) {
+    index = side.buffersUsed++;
+  } else {
+    index = FirstPlayedBuffer(side);
+    if (index < 0) return;
+  }
+  if (!side.open.load()) return;
+  wave::Header& header = side.buffers.headers[index];
+  count = std::clamp(count, 0, side.buffers.samples);
+  header.bufferLength = count * 2;
+  std::memcpy(header.data, samples, static_cast<size_t>(count) * 2);
+  wave::Queue(side.buffers.handle, &header);
+}
+
+void ClosePlaybackSide(PlaybackSide side) {
+  if (!side.open.load()) return;
+  side.open.store(false);
+  ReleaseBuffers(side.buffers);
+}
+
+void PlaybackSideFrom(PlaybackSide side, double steadySeconds) {
+  if (side.open.load()) wave::PlayFrom(side.buffers.handle, steadySeconds);
+}
+
+bool PlaybackSideUsable(PlaybackSide side) {
+  return side.open.load() && side.buffers.handle != nullptr &&
+         StillThere(side.buffers, MB_MESSAGE_PLAYBACK_LOST);
+}
+
 }  // namespace
+
+bool MB_OpenPlayback(DeviceUse use) {
+  return OpenPlaybackSide(Output(), PlaybackDeviceId.load(), use, wave::Role::Clock);
+}
 
 void MB_WaitPlaybackBuffer() {
   wave::Header* all[kDeviceBuffers];
   for (int32_t i = 0; i < kDeviceBuffers; ++i) all[i] = &PlaybackHeaders[i];
-  while (PlaybackBuffersUsed >= kDeviceBuffers && FirstPlayedBuffer() < 0) {
+  while (PlaybackBuffersUsed >= kDeviceBuffers && FirstPlayedBuffer(Output()) < 0) {
     wave::WaitForDone(PlaybackDevice.handle, all, kDeviceBuffers, kLivenessCheckMs);
     if (!MB_PlaybackUsable()) return;
   }
@@ -206,40 +254,35 @@ void MB_WritePlaybackBlock(const int16_t* samples) {
 }
 
 void MB_WritePlayback(const int16_t* samples, int32_t count) {
-  int32_t index = -1;
-  if (PlaybackBuffersUsed < kDeviceBuffers) {
-    index = PlaybackBuffersUsed++;
-  } else {
-    index = FirstPlayedBuffer();
-    if (index < 0) return;
-  }
-  if (!PlaybackOpen.load()) return;
-  wave::Header& header = PlaybackHeaders[index];
-  count = std::clamp(count, 0, PlaybackDevice.samples);
-  header.bufferLength = count * 2;
-  std::memcpy(header.data, samples, static_cast<size_t>(count) * 2);
-  wave::Queue(PlaybackDevice.handle, &header);
+  WritePlaybackSide(Output(), samples, count);
 }
 
 bool MB_ClosePlayback() {
-  if (!PlaybackOpen.load()) return true;
-  PlaybackOpen.store(false);
-  ReleaseBuffers(PlaybackDevice);
+  ClosePlaybackSide(Output());
   return true;
 }
 
-void MB_PlaybackFrom(double steadySeconds) {
-  if (PlaybackOpen.load()) wave::PlayFrom(PlaybackDevice.handle, steadySeconds);
-}
+void MB_PlaybackFrom(double steadySeconds) { PlaybackSideFrom(Output(), steadySeconds); }
 
-bool MB_PlaybackUsable() {
-  return PlaybackOpen.load() && PlaybackDevice.handle != nullptr &&
-         StillThere(PlaybackDevice, MB_MESSAGE_PLAYBACK_LOST);
-}
+bool MB_PlaybackUsable() { return PlaybackSideUsable(Output()); }
 
 double MB_PlaybackLatencySeconds() {
   return PlaybackOpen.load() ? wave::OutputLatencyMs(PlaybackDevice.handle) / 1000.0 : 0;
 }
+
+bool MB_OpenMonitor(int32_t device, DeviceUse use) {
+  return OpenPlaybackSide(Monitor(), device, use, wave::Role::Extra);
+}
+
+void MB_WriteMonitor(const int16_t* samples, int32_t count) {
+  WritePlaybackSide(Monitor(), samples, count);
+}
+
+void MB_MonitorFrom(double steadySeconds) { PlaybackSideFrom(Monitor(), steadySeconds); }
+
+bool MB_MonitorLost() { return MonitorOpen.load() && !PlaybackSideUsable(Monitor()); }
+
+void MB_CloseMonitor() { ClosePlaybackSide(Monitor()); }
 
 void MB_WaitPlayout() {
   constexpr int32_t kPlayoutMs = 1500;  // four blocks

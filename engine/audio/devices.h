@@ -58,4 +58,16 @@ double MB_PlaybackLatencySeconds();
 // less when the device goes away meanwhile.
 void MB_WaitPlayout();
 
+// ---- Monitor ------------------------------------------------------------------------------
+// A real-time run's second playback device, which plays what the output plays. It is not its
+// direction's clock device (the output keeps the pace and the delay readout), and nothing waits
+// for it: a write that finds its four buffers busy is dropped for the monitor alone. Failures
+// and losses are reported as for playback.
+bool MB_OpenMonitor(int32_t device, DeviceUse use);
+void MB_WriteMonitor(const int16_t* samples, int32_t count);
+void MB_MonitorFrom(double steadySeconds);
+// Open, and its device found gone (reported once, MB_MESSAGE_PLAYBACK_LOST + name).
+bool MB_MonitorLost();
+void MB_CloseMonitor();
+
 }  // namespace mb

@@ -52,9 +52,26 @@ double HeardAt(int64_t sample, double delaySeconds) {
 
 // The first sound of a run is placed at its time, whatever the start left in the queues (how
 // long the first translation took, where the sound server's requests fell): the delay is then
-// the same on every start.
+// the same on every start, and the monitor's the same as the output's.
 void ScheduleFirstSound(double heardAt) {
-  if (heardAt > 0) MB_PlaybackFrom(heardAt);
+  if (heardAt <= 0) return;
+  MB_PlaybackFrom(heardAt);
+  MB_MonitorFrom(heardAt);
+}
+
+// The run's monitor, when one is set: opened beside the output at the start, at the volume set
+// then. False when it is set and cannot be opened (reported).
+bool OpenRunMonitor(DeviceUse use) {
+  const int32_t device = RealTimeMonitorDevice.load();
+  MonitorPercent = RealTimeMonitorPercent.load();
+  return device < 0 || MB_OpenMonitor(device, use);
+}
+
+// What the output has just been given goes to the monitor too, at its volume.
+void PlayOnMonitor(const int16_t* samples, int32_t count) {
+  if (!MonitorOpen.load()) return;
+  ScaleForMonitor(samples, MonitorBlock, count, MonitorPercent);
+  MB_WriteMonitor(MonitorBlock, count);
 }
 
 // Wakes whoever waits for a pipeline flag; follows every change of one.
@@ -151,6 +168,7 @@ void PlayFrame(int16_t* frame, int32_t lateCut, int32_t driftCut) {
   if (cut >= kFrameSamples) return;
   MB_WaitPlaybackBuffer();
   MB_WritePlayback(frame + cut, kFrameSamples - cut);
+  PlayOnMonitor(frame + cut, kFrameSamples - cut);
   MB_ReportProgress(0, 0, MB_TAG_FV_PLAY);
   MB_RealTime_AppendToReplay(frame + cut, kFrameSamples - cut);
 }
@@ -224,11 +242,13 @@ uint32_t MB_RealTimeProcess_THREAD_PROC() {
   }
 }
 
-// A device that cannot be opened, or goes away, ends the run (the device layer has reported
-// it); what was played stays in the replay store.
+// A device that cannot be opened, or goes away (the output or the monitor), ends the run (the
+// device layer has reported it); what was played stays in the replay store.
 uint32_t MB_RealTimePlayback_THREAD_PROC() {
   RealTimeReplayLength.store(0);
-  if (!MB_OpenPlayback(DeviceUse::RealTimeBlocks)) MB_RealTime_Stop();
+  if (!MB_OpenPlayback(DeviceUse::RealTimeBlocks) || !OpenRunMonitor(DeviceUse::RealTimeBlocks)) {
+    MB_RealTime_Stop();
+  }
   while (!Stopping()) {
     SetFlag(PlaybackThreadReady, true);
     WaitUntil([] { return PlaybackHandoffReady.load() || Stopping(); });
@@ -242,9 +262,15 @@ uint32_t MB_RealTimePlayback_THREAD_PROC() {
       MB_RealTime_Stop();
       break;
     }
+    PlayOnMonitor(PlayBlock, kBlockSamples);
     MB_RealTime_AppendToReplay(PlayBlock);
+    if (MB_MonitorLost()) {
+      MB_RealTime_Stop();
+      break;
+    }
   }
   MB_ClosePlayback();  // at once: what is still queued is cut off
+  MB_CloseMonitor();
   return 0;
 }
 
@@ -276,7 +302,8 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
   MB_ResetFrameTranslation();
   RealTimeReplayLength.store(0);
   RecordedSampleTotal = 0;
-  if (!MB_OpenPlayback(DeviceUse::RealTimeFrames) || !MB_OpenCapture(DeviceUse::RealTimeFrames)) {
+  if (!MB_OpenPlayback(DeviceUse::RealTimeFrames) || !OpenRunMonitor(DeviceUse::RealTimeFrames) ||
+      !MB_OpenCapture(DeviceUse::RealTimeFrames)) {
     MB_RealTime_Stop();
   }
   int64_t framesCaptured = 0;  // taken or skipped since the capture device opened
@@ -308,12 +335,13 @@ uint32_t MB_RealTimeFrames_THREAD_PROC() {
     const int32_t driftCut = ExcessToCut(written, settledAt, aimSeconds);
     PlayFrame(ProcessedBlock, lateCut, driftCut);
     written += kFrameSamples - std::max(lateCut, driftCut);
-    if (!MB_PlaybackUsable()) {
+    if (!MB_PlaybackUsable() || MB_MonitorLost()) {
       MB_RealTime_Stop();
       break;
     }
   }
   MB_ClosePlayback();
+  MB_CloseMonitor();
   MB_CloseCapture();
   SetFlag(RealTimeRunning, false);
   return 0;

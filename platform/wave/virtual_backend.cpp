@@ -2,8 +2,9 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/wave/backend.h"
@@ -29,8 +30,10 @@ class VirtualBackend final : public Backend {
     error_ = std::move(error);
     position_ = 0;
     played_.clear();
+    playedOn_.clear();
     playedCount_ = 0;
     for (std::atomic<bool>& vanished : vanished_) vanished.store(false);
+    for (std::atomic<uint64_t>& devices : vanishedDevices_) devices.store(0);
   }
 
   int32_t DeviceCount(Direction direction) override {
@@ -43,7 +46,7 @@ class VirtualBackend final : public Backend {
            std::to_string(device);
   }
 
-  Result Open(Direction direction, int32_t, Buffering, BufferQueue& queue,
+  Result Open(Direction direction, int32_t device, Buffering, BufferQueue& queue,
               std::unique_ptr<Stream>& stream) override;
 
   void Sleep(int32_t ms) override {
@@ -69,10 +72,13 @@ class VirtualBackend final : public Backend {
     }
   }
 
-  void AddPlayed(const int16_t* samples, size_t count) {
+  void AddPlayed(int32_t device, const int16_t* samples, size_t count) {
     std::lock_guard<std::mutex> guard(lock_);
     playedCount_ += static_cast<int64_t>(count);
-    if (config_.keepPlayed) played_.insert(played_.end(), samples, samples + count);
+    if (!config_.keepPlayed) return;
+    played_.insert(played_.end(), samples, samples + count);
+    std::vector<int16_t>& own = playedOn_[device];
+    own.insert(own.end(), samples, samples + count);
   }
 
   // Rewrites the playback file of the MIMICBOX_AUDIO setting, if there is one.
@@ -85,9 +91,15 @@ class VirtualBackend final : public Backend {
     std::lock_guard<std::mutex> guard(lock_);
     return played_;
   }
+  std::vector<int16_t> PlayedOn(int32_t device) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto own = playedOn_.find(device);
+    return own == playedOn_.end() ? std::vector<int16_t>{} : own->second;
+  }
   void ClearPlayed() {
     std::lock_guard<std::mutex> guard(lock_);
     played_.clear();
+    playedOn_.clear();
   }
   int64_t PlayedCount() {
     std::lock_guard<std::mutex> guard(lock_);
@@ -115,10 +127,19 @@ class VirtualBackend final : public Backend {
     return config_.speed > 0 ? config_.speed : 1.0;
   }
 
-  // Per direction (capture, playback): set by Vanish, cleared by Configure.
+  // Per direction (capture, playback): set by Vanish, cleared by Configure; whole directions,
+  // and single devices by their bit.
   std::atomic<bool> vanished_[2] = {false, false};
+  std::atomic<uint64_t> vanishedDevices_[2] = {0, 0};
   std::atomic<bool>& Vanished(Direction direction) {
     return vanished_[direction == Direction::Capture ? 0 : 1];
+  }
+  std::atomic<uint64_t>& VanishedDevices(Direction direction) {
+    return vanishedDevices_[direction == Direction::Capture ? 0 : 1];
+  }
+  bool Gone(Direction direction, int32_t device) {
+    const uint64_t bit = device >= 0 && device < 64 ? uint64_t{1} << device : 0;
+    return Vanished(direction).load() || (VanishedDevices(direction).load() & bit) != 0;
   }
 
  private:
@@ -128,6 +149,7 @@ class VirtualBackend final : public Backend {
   std::string error_;
   int64_t position_ = 0;
   std::vector<int16_t> played_;
+  std::map<int32_t, std::vector<int16_t>> playedOn_;  // the same, per playback device
   int64_t playedCount_ = 0;
 };
 
@@ -139,9 +161,10 @@ VirtualBackend& TheVirtualBackend() {
 // Moves sound for one virtual device: at once when queued, or once per tick of its clock.
 class VirtualStream final : public Stream {
  public:
-  VirtualStream(Direction direction, Buffering buffering, BufferQueue& queue, VirtualBackend& backend)
-      : direction_(direction), tick_(TickSamples(buffering)), queue_(queue), backend_(backend),
-        pace_(backend.pace()), refuseStart_(backend.refuseStart()) {}
+  VirtualStream(Direction direction, int32_t device, Buffering buffering, BufferQueue& queue,
+                VirtualBackend& backend)
+      : direction_(direction), device_(device), tick_(TickSamples(buffering)), queue_(queue),
+        backend_(backend), pace_(backend.pace()), refuseStart_(backend.refuseStart()) {}
 
   ~VirtualStream() override {
     Stop();
@@ -176,7 +199,7 @@ class VirtualStream final : public Stream {
     return kOk;
   }
 
-  bool Alive() const override { return !backend_.Vanished(direction_).load(); }
+  bool Alive() const override { return !backend_.Gone(direction_, device_); }
 
   void Queued() override {
     if (pace_ == Pace::Immediate && started_) Pump(queue_.QueuedSamples());
@@ -194,7 +217,7 @@ class VirtualStream final : public Stream {
       moved = queue_.Fill(samples.data(), count);
     } else {
       moved = queue_.Drain(samples.data(), count);
-      backend_.AddPlayed(samples.data(), moved);
+      backend_.AddPlayed(device_, samples.data(), moved);
     }
     moved_.Moved(static_cast<int64_t>(moved), static_cast<int64_t>(count), SteadySeconds());
   }
@@ -211,6 +234,7 @@ class VirtualStream final : public Stream {
   }
 
   const Direction direction_;
+  const int32_t device_;
   const size_t tick_;
   BufferQueue& queue_;
   VirtualBackend& backend_;
@@ -224,11 +248,11 @@ class VirtualStream final : public Stream {
   StreamClock moved_;
 };
 
-Result VirtualBackend::Open(Direction direction, int32_t, Buffering buffering, BufferQueue& queue,
-                            std::unique_ptr<Stream>& stream) {
+Result VirtualBackend::Open(Direction direction, int32_t device, Buffering buffering,
+                            BufferQueue& queue, std::unique_ptr<Stream>& stream) {
   if (const std::function<void(Direction)> opening = Opening()) opening(direction);
-  if (Vanished(direction).load()) return kDeviceFailed;
-  auto opened = std::make_unique<VirtualStream>(direction, buffering, queue, *this);
+  if (Gone(direction, device)) return kDeviceFailed;
+  auto opened = std::make_unique<VirtualStream>(direction, device, buffering, queue, *this);
   const Result result = direction == Direction::Playback ? opened->Start() : kOk;
   if (result == kOk) stream = std::move(opened);
   return result;
@@ -302,6 +326,7 @@ void Use(const Config& config) {
 }
 
 std::vector<int16_t> Played() { return TheVirtualBackend().Played(); }
+std::vector<int16_t> PlayedOn(int32_t device) { return TheVirtualBackend().PlayedOn(device); }
 void ClearPlayed() { TheVirtualBackend().ClearPlayed(); }
 int64_t PlayedSampleCount() { return TheVirtualBackend().PlayedCount(); }
 int64_t CapturedSamples() { return TheVirtualBackend().Position(); }
@@ -310,6 +335,11 @@ void Vanish() {
   Vanish(Direction::Playback);
 }
 void Vanish(Direction direction) { TheVirtualBackend().Vanished(direction).store(true); }
+void Vanish(Direction direction, int32_t device) {
+  if (device >= 0 && device < 64) {
+    TheVirtualBackend().VanishedDevices(direction).fetch_or(uint64_t{1} << device);
+  }
+}
 
 }  // namespace virtual_audio
 

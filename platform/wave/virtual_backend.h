@@ -63,6 +63,9 @@ void Use(const Config& config);
 
 // Everything the playback devices played since Use or ClearPlayed, in order.
 std::vector<int16_t> Played();
+// What playback device `device` alone played since Use or ClearPlayed, in order (two devices
+// open at once, such as an output and its monitor, are told apart).
+std::vector<int16_t> PlayedOn(int32_t device);
 void ClearPlayed();
 // Samples played since Use (also when they are not kept).
 int64_t PlayedSampleCount();
@@ -70,10 +73,11 @@ int64_t PlayedSampleCount();
 // Capture samples the source has delivered since Use.
 int64_t CapturedSamples();
 
-// The devices of both directions, or of one, vanish as if unplugged: no buffer completes any
-// more and Alive turns false. Use brings them back.
+// The devices of both directions, of one, or one device (numbers below 64) vanish as if
+// unplugged: no buffer completes any more and Alive turns false. Use brings them back.
 void Vanish();
 void Vanish(Direction direction);
+void Vanish(Direction direction, int32_t device);
 
 }  // namespace mb::wave::virtual_audio
 

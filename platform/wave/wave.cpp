@@ -21,7 +21,7 @@ namespace {
 std::atomic<Backend*> g_backend{nullptr};
 std::once_flag g_chosen;
 
-// The device open now in each direction, for CurrentClock. A device leaves this list before
+// The clock device open now in each direction, for CurrentClock. A device leaves this list before
 // its stream is destroyed, under the lock that CurrentClock holds while it reads the stream.
 std::mutex g_openLock;
 Device* g_open[2] = {nullptr, nullptr};
@@ -96,7 +96,7 @@ std::string ErrorText(int32_t result) {
   }
 }
 
-Result Open(Direction direction, int32_t device, Device** handle, Buffering buffering) {
+Result Open(Direction direction, int32_t device, Device** handle, Buffering buffering, Role role) {
   *handle = nullptr;
   if (device < 0 || device >= DeviceCount(direction)) return kBadDevice;
   auto opened = std::make_unique<Device>();
@@ -105,8 +105,10 @@ Result Open(Direction direction, int32_t device, Device** handle, Buffering buff
                                               opened->stream);
   if (result != kOk) return result;
   *handle = opened.release();
-  std::lock_guard<std::mutex> guard(g_openLock);
-  OpenSlot(direction) = *handle;
+  if (role == Role::Clock) {
+    std::lock_guard<std::mutex> guard(g_openLock);
+    OpenSlot(direction) = *handle;
+  }
   return kOk;
 }
 

@@ -85,10 +85,15 @@ struct Device;  // an open device
 // (a few milliseconds, no start cushion: the caller keeps the delay itself, see PlayFrom).
 enum class Buffering { Ample, Small };
 
+// Whether an open device is the one CurrentClock reads for its direction: Clock for the
+// device a pipeline keeps its pace and measures its delay by; Extra for a further playback
+// device that plays the same sound (a monitor), which leaves the clock to the first.
+enum class Role { Clock, Extra };
+
 // Opens device `device` of `direction`. Playback plays silence until buffers are queued;
 // capture fills nothing until Start.
 Result Open(Direction direction, int32_t device, Device** handle,
-            Buffering buffering = Buffering::Ample);
+            Buffering buffering = Buffering::Ample, Role role = Role::Clock);
 Result Prepare(Device* handle, Header* header);
 Result Unprepare(Device* handle, Header* header);
 // Capture: queue for filling (filled in queue order). Playback: queue for playing (played in
@@ -141,8 +146,8 @@ struct DeviceClock {
 bool CaptureToSoundSeconds(const DeviceClock& capture, const DeviceClock& playback,
                            int64_t unplayed, double& seconds);
 
-// The clock of the device of `direction` that is open now (at most one per direction in a
-// process, whoever opened it). Safe on any thread.
+// The clock of the device of `direction` opened with Role::Clock that is open now (at most one
+// per direction in a process, whoever opened it). Safe on any thread.
 DeviceClock CurrentClock(Direction direction);
 
 // Waits `ms` milliseconds of the back end's clock (a fast virtual clock waits less).

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/audio/audio_state.h"
+#include "engine/audio/monitor_volume.h"
 #include "engine/audio/noise_gate.h"
 #include "engine/audio/realtime.h"
 #include "engine/core/engine_state.h"
@@ -451,6 +452,98 @@ TEST_F(RealTime, TheNoiseGateSilencesQuietCaptureBeforeItIsAnalysed) {
   EXPECT_FALSE(mbx_realtime_set_gate(0.5, true));
   EXPECT_FALSE(mbx_realtime_set_gate(std::nan(""), true));
   EXPECT_TRUE(mbx_realtime_set_gate(-90.0, false));
+}
+
+// The monitor in both modes: the second playback device holds, sample for sample, what the
+// output holds (the replay store's prefix), scaled by ScaleForMonitor at its volume, the mix-in
+// included. The output itself is what it is without a monitor.
+TEST_F(RealTime, TheMonitorPlaysWhatTheOutputPlaysAtItsVolume) {
+  test::TempDir dir;
+  // Odd, negative and loud samples: halving truncates toward zero, doubling clamps.
+  std::vector<int16_t> mix(40000);
+  const int16_t pattern[] = {20001, -701, 32000, -32000, 3};
+  for (size_t i = 0; i < mix.size(); ++i) mix[i] = pattern[i % 5];
+  ASSERT_TRUE(MB_WriteWAV(mix.data(), static_cast<int32_t>(mix.size()), dir.File("mix.wav")));
+  const std::u16string path = test::U16(dir.File("mix.wav"));
+  for (const RealTimeMode mode : {RealTimeMode::Blocks, RealTimeMode::Frames}) {
+    const bool frames = mode == RealTimeMode::Frames;
+    const int32_t unit = frames ? kFrameSamples : kBlockSamples;
+    for (const int32_t percent : {100, 50, 200}) {
+      SCOPED_TRACE(std::to_string(percent) + (frames ? " %, frame mode" : " %, block mode"));
+      wave::virtual_audio::Config config = PacedDevices(frames ? 4 : 40);
+      config.playbackDevices = 2;
+      wave::virtual_audio::Use(config);
+      ASSERT_TRUE(mbx_realtime_set_monitor(1, percent));
+      MB_RealTime_Start(false, mode);
+      ASSERT_TRUE(WaitFor([unit] { return mb_sub_080() >= 2 * unit; }, std::chrono::seconds(60),
+                          "two units played"));
+      mb_sub_081(path.c_str());  // after the start, which clears the ring
+      const int32_t until = mb_sub_080() + static_cast<int32_t>(mix.size()) + 6 * unit;
+      ASSERT_TRUE(WaitFor([until] { return mb_sub_080() >= until; }, std::chrono::seconds(60),
+                          "the mix-in played", [] { return std::to_string(mb_sub_080()); }));
+      StopAndWait();
+
+      const int32_t stored = mb_sub_080();
+      const int16_t* last = std::find_if(std::make_reverse_iterator(RealTimeReplay + stored),
+                                         std::make_reverse_iterator(RealTimeReplay),
+                                         [](int16_t v) { return v != 0; }).base();
+      // The frame mode cuts what comes late, ring and all: at least a frame of it is left.
+      ASSERT_GE(std::count_if(RealTimeReplay, RealTimeReplay + stored, [](int16_t v) { return v != 0; }),
+                kFrameSamples / 2)
+          << "no mix-in heard";
+      std::vector<int16_t> expected(RealTimeReplay, RealTimeReplay + stored);
+      ScaleForMonitor(expected.data(), expected.data(), stored, percent);
+      const std::vector<int16_t> output = wave::virtual_audio::PlayedOn(0);
+      const std::vector<int16_t> monitor = wave::virtual_audio::PlayedOn(1);
+      ASSERT_LE(output.size(), static_cast<size_t>(stored));
+      ASSERT_LE(monitor.size(), static_cast<size_t>(stored));
+      EXPECT_GE(output.size(), static_cast<size_t>(last - RealTimeReplay));
+      EXPECT_GE(monitor.size(), static_cast<size_t>(last - RealTimeReplay));
+      EXPECT_TRUE(std::equal(output.begin(), output.end(), RealTimeReplay));
+      const auto differ = std::mismatch(monitor.begin(), monitor.end(), expected.begin());
+      EXPECT_TRUE(differ.first == monitor.end())
+          << "at " << (differ.first - monitor.begin()) << ": " << *differ.first << " instead of "
+          << *differ.second;
+    }
+  }
+}
+
+// Either playback device of a run with a monitor, lost mid-run, ends the run in either mode and
+// is named; a monitor that cannot be opened ends the run at its start.
+TEST_F(RealTime, LosingTheOutputOrTheMonitorEndsTheRunAndNamesIt) {
+  struct Case {
+    int32_t monitor;
+    std::optional<int32_t> vanishing;  // none: the monitor fails at the start
+    const char* report;
+  };
+  const Case cases[] = {
+      {1, 1, "Playback device lost: Virtual playback 1"},
+      {1, 0, "Playback device lost: Virtual playback 0"},
+      {5, std::nullopt, "Playback device unavailable: device 5 (no such device)"},
+  };
+  for (const RealTimeMode mode : {RealTimeMode::Blocks, RealTimeMode::Frames}) {
+    const bool frames = mode == RealTimeMode::Frames;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.report) + (frames ? ", frame mode" : ", block mode"));
+      wave::virtual_audio::Config config = PacedDevices(frames ? 4 : 40);
+      config.playbackDevices = 2;
+      wave::virtual_audio::Use(config);
+      Reports::Get().Attach();
+      ASSERT_TRUE(mbx_realtime_set_monitor(c.monitor, 100));
+      MB_RealTime_Start(false, mode);
+      if (c.vanishing) {
+        ASSERT_TRUE(WaitFor([] { return mb_sub_080() >= 3 * kFrameSamples; },
+                            std::chrono::seconds(60), "sound played"));
+        wave::virtual_audio::Vanish(wave::Direction::Playback, *c.vanishing);
+      }
+      ASSERT_TRUE(WaitFor([] { return !mb_sub_005(); }, std::chrono::seconds(20), "the run to end"));
+      ASSERT_TRUE(test::EndsByItself(MB_RealTime_Join));
+      EXPECT_EQ(Reports::Get().DeviceReports(), std::vector<std::string>{c.report});
+      EXPECT_FALSE(CaptureOpen.load() || PlaybackOpen.load() || MonitorOpen.load());
+    }
+  }
+  EXPECT_FALSE(mbx_realtime_set_monitor(1, -1));
+  EXPECT_FALSE(mbx_realtime_set_monitor(1, 201));
 }
 
 }  // namespace

@@ -287,6 +287,37 @@ TEST(VirtualDevices, TheOpenDeviceOfEachDirectionShowsItsClockUntilItCloses) {
   EXPECT_FALSE(CurrentClock(Direction::Playback).valid);
 }
 
+// A second playback device opened as an extra (a monitor) plays on its own, is recorded apart
+// and can be lost alone, and never becomes its direction's clock: the clock stays the first
+// device's, also after the extra closes.
+TEST(VirtualDevices, AnExtraPlaybackDeviceLeavesTheClockToTheFirst) {
+  virtual_audio::Config config = ImmediateDevices();
+  config.playbackDevices = 2;
+  virtual_audio::Use(config);
+  Device* output = nullptr;
+  Device* extra = nullptr;
+  ASSERT_EQ(Open(Direction::Playback, 0, &output), kOk);
+  ASSERT_EQ(Open(Direction::Playback, 1, &extra, Buffering::Small, Role::Extra), kOk);
+  Buffer a(4), b(6);
+  a.memory = {1, 2, 3, 4};
+  Prepare(output, &a.header);
+  Prepare(extra, &b.header);
+  Queue(extra, &b.header);
+  EXPECT_FALSE(CurrentClock(Direction::Playback).valid) << "the extra device's sound was counted";
+  Queue(output, &a.header);
+  EXPECT_EQ(CurrentClock(Direction::Playback).frames, 4);
+  EXPECT_EQ(virtual_audio::PlayedOn(0), (std::vector<int16_t>{1, 2, 3, 4}));
+  EXPECT_EQ(virtual_audio::PlayedOn(1), std::vector<int16_t>(6, -1));
+  EXPECT_EQ(virtual_audio::Played().size(), 10u);
+  virtual_audio::Vanish(Direction::Playback, 1);
+  EXPECT_TRUE(Alive(output));
+  EXPECT_FALSE(Alive(extra));
+  Close(extra);
+  EXPECT_EQ(CurrentClock(Direction::Playback).frames, 4);
+  Close(output);
+  EXPECT_FALSE(CurrentClock(Direction::Playback).valid);
+}
+
 TEST(DeviceNames, AreCutToThirtyOneBytesAtACharacterBoundary) {
   const std::string thirtyOne(31, 'a');
   EXPECT_EQ(ShortDeviceName("default"), "default");

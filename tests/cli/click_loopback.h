@@ -24,14 +24,24 @@ inline constexpr double kHighPassDelay = 128 / kClickRate;
 inline const std::vector<double> kClickTimes = {1.0, 2.4, 3.9, 5.3, 6.8, 8.2};
 
 // Loads the three sinks into the daemon at PULSE_SERVER; unloads them (and nothing else of the
-// daemon's) when it goes.
+// daemon's) when it goes. With `monitor`, a fourth, "rt_mon" (listed as kClickMonitorName), also
+// fed the clicks, for a run's monitor.
+inline constexpr const char* kClickMonitorName = "ClickMonitor";
 class ClickSinks {
  public:
-  ClickSinks() {
-    for (const char* module : {"module-null-sink sink_name=rt_in rate=44100 channels=1 norewinds=1",
-                               "module-null-sink sink_name=rt_out rate=44100 channels=1 norewinds=1",
-                               "module-combine-sink sink_name=rt_both slaves=rt_in,rt_out rate=44100 channels=1"}) {
-      FILE* pactl = popen((std::string("pactl load-module ") + module).c_str(), "r");
+  explicit ClickSinks(bool monitor = false) {
+    std::vector<std::string> modules = {"module-null-sink sink_name=rt_in rate=44100 channels=1 norewinds=1",
+                                        "module-null-sink sink_name=rt_out rate=44100 channels=1 norewinds=1"};
+    if (monitor) {
+      modules.push_back(std::string("module-null-sink sink_name=rt_mon rate=44100 channels=1 norewinds=1 "
+                                    "sink_properties=device.description=") +
+                        kClickMonitorName);
+    }
+    modules.push_back(std::string("module-combine-sink sink_name=rt_both slaves=rt_in,rt_out") +
+                      (monitor ? ",rt_mon" : "") + " rate=44100 channels=1");
+    wanted_ = modules.size();
+    for (const std::string& module : modules) {
+      FILE* pactl = popen(("pactl load-module " + module).c_str(), "r");
       int id = -1;
       if (pactl == nullptr) continue;
       if (std::fscanf(pactl, "%d", &id) == 1) modules_.push_back(id);
@@ -42,10 +52,11 @@ class ClickSinks {
     for (auto id = modules_.rbegin(); id != modules_.rend(); ++id)
       std::system(("pactl unload-module " + std::to_string(*id) + " 2>/dev/null").c_str());
   }
-  bool ok() const { return modules_.size() == 3; }
+  bool ok() const { return modules_.size() == wanted_; }
 
  private:
   std::vector<int> modules_;
+  size_t wanted_ = 0;
 };
 
 // Short full-scale bursts at kClickTimes, in a file of `seconds`.
@@ -58,13 +69,17 @@ inline bool WriteClicks(const std::string& path, double seconds) {
 
 // The shell command that records rt_out's monitor into `recording` while `run` runs (started with
 // PULSE_SOURCE=rt_in.monitor PULSE_SINK=rt_out), and plays `clicks` into both sinks `lead` seconds
-// after `run` started.
+// after `run` started. With `monitorRecording`, rt_mon's monitor is recorded there as well.
 inline std::string ClickLoopCommand(const std::string& run, const std::string& clicks, const std::string& recording,
-                                    double lead) {
-  return "parecord -d rt_out.monitor --rate=44100 --channels=1 --format=s16le --file-format=wav " + recording +
-         " & recorder=$!; PULSE_SOURCE=rt_in.monitor PULSE_SINK=rt_out " + run + " & runner=$!; sleep " +
-         std::to_string(lead) + "; paplay -d rt_both " + clicks + "; wait $runner; status=$?; kill -INT $recorder; " +
-         "wait $recorder; exit $status";
+                                    double lead, const std::string& monitorRecording = "") {
+  const std::string record = "parecord --rate=44100 --channels=1 --format=s16le --file-format=wav -d ";
+  const std::string monitor =
+      monitorRecording.empty() ? "" : record + "rt_mon.monitor " + monitorRecording + " & monitor=$!; ";
+  return record + "rt_out.monitor " + recording + " & recorder=$!; " + monitor +
+         "PULSE_SOURCE=rt_in.monitor PULSE_SINK=rt_out " + run + " & runner=$!; sleep " + std::to_string(lead) +
+         "; paplay -d rt_both " + clicks + "; wait $runner; status=$?; kill -INT $recorder" +
+         (monitorRecording.empty() ? "" : " $monitor") + "; wait $recorder" +
+         (monitorRecording.empty() ? "" : " $monitor") + "; exit $status";
 }
 
 // Seconds from each click as played to its translation in `recording` (the high-pass delay

@@ -169,10 +169,18 @@ TEST_F(DeviceCommands, RefusesBadUsageAndMissingDevices) {
       {"realtime --gate -91", "virtual", 2},
       {"realtime --gate 0.5", "virtual", 2},
       {"realtime --gate loud", "virtual", 2},
+      {"realtime --monitor 0", "virtual", 2},  // the output's device
+      {"realtime --monitor 0 --output 0", "virtual", 2},
+      {"realtime --monitor x", "virtual", 2},
+      {"realtime --monitor-volume 50", "virtual", 2},
+      {"realtime --monitor 1 --monitor-volume 201", "virtual", 2},
+      {"realtime --monitor 1 --monitor-volume -1", "virtual", 2},
+      {"realtime --monitor 1 --monitor-volume 50.5", "virtual", 2},
       {"devices extra", "virtual", 2},
       {"record a.wav --input 1", "virtual", 1},
       {"play /no/such.wav", "virtual", 1},
       {"realtime --output 3", "virtual", 1},
+      {"realtime --monitor 3", "virtual", 1},
   };
   for (const Case& c : cases) {
     const ToolRun run = Tool(c.args, c.audio);
@@ -180,6 +188,8 @@ TEST_F(DeviceCommands, RefusesBadUsageAndMissingDevices) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << ": " << run.err;
     if (std::string(c.args).find("--gate") != std::string::npos)
       EXPECT_NE(run.err.find("from -90 to 0"), std::string::npos) << c.args << ": " << run.err;
+    if (std::string(c.args).find("--monitor-volume") != std::string::npos)
+      EXPECT_NE(run.err.find("0 ... 200"), std::string::npos) << c.args << ": " << run.err;
   }
   for (const char* command : {"devices", "record", "play", "realtime"}) {
     const ToolRun help = Tool(std::string(command) + " --help", "virtual");

@@ -22,29 +22,31 @@ namespace {
 namespace audio = wave::virtual_audio;
 
 // Virtual devices on a clock 8 times faster than real time, hearing a steady tone.
-void UseTone() {
+void UseTone(int32_t playbackDevices = 1) {
   audio::Config config;
+  config.playbackDevices = playbackDevices;
   config.pace = audio::Pace::Device;
   config.speed = 8;
   config.generator = [](int64_t i) { return static_cast<int16_t>((i / 50) % 2 == 0 ? 8000 : -8000); };
   audio::Use(config);
 }
 
-// Runs `command` while another thread unplugs the devices once `ready` holds (or after a
-// minute, failing, so that a command that never gets ready still ends); its status and what it
-// said on stderr.
+// Runs `command` while another thread unplugs the devices (or what `unplug` unplugs) once
+// `ready` holds (or after a minute, failing, so that a command that never gets ready still
+// ends); its status and what it said on stderr.
 std::pair<int, std::string> RunAndUnplug(int (*command)(const cli::Arguments&), const cli::Arguments& args,
-                                         const std::function<bool()>& ready) {
+                                         const std::function<bool()>& ready,
+                                         const std::function<void()>& unplug = [] { audio::Vanish(); }) {
   std::atomic<bool> done{false};
-  std::thread unplug([&] {
+  std::thread unplugging([&] {
     EXPECT_TRUE(test::WaitFor([&] { return done.load() || ready(); }, std::chrono::seconds(60),
                               "the command to be ready for the unplugging"));
-    audio::Vanish();
+    unplug();
   });
   testing::internal::CaptureStderr();
   const int status = command(args);
   done.store(true);
-  unplug.join();
+  unplugging.join();
   return {status, testing::internal::GetCapturedStderr()};
 }
 
@@ -71,15 +73,29 @@ TEST(DeviceLoss, RealTimeEndsSaysWhichDeviceSavesWhatWasPlayedAndFails) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(cli::RunBuildDb({"--voice", dir.File("voice.wav"), "-d", dir.File("v"), "--quiet"}), 0);
   testing::internal::GetCapturedStderr();
-  UseTone();
-  const std::string out = dir.File("rt.flac");
-  const auto [status, err] =
-      RunAndUnplug(cli::RunRealtime, {"--seconds", "60", "-d", dir.File("v"), "--save", out},
-                   [] { return audio::PlayedSampleCount() > 3 * 16384; });
-  EXPECT_EQ(status, 1) << err;
-  EXPECT_NE(err.find("device 'Virtual "), std::string::npos) << err;
-  EXPECT_NE(err.find("went away; what was played is in " + out), std::string::npos) << err;
-  EXPECT_GT(test::ReadBytes(out).size(), 1000u);
+  // Every device, or only the monitor: the run ends all the same and names the monitor.
+  const struct {
+    cli::Arguments monitor;
+    std::function<void()> unplug;
+    const char* named;
+  } cases[] = {
+      {{}, [] { audio::Vanish(); }, "device 'Virtual "},
+      {{"--monitor", "1"}, [] { audio::Vanish(wave::Direction::Playback, 1); },
+       "the playback device 'Virtual playback 1' went away"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    UseTone(2);
+    const std::string out = dir.File("rt.flac");
+    cli::Arguments args = {"--seconds", "60", "-d", dir.File("v"), "--save", out};
+    args.insert(args.end(), c.monitor.begin(), c.monitor.end());
+    const auto [status, err] = RunAndUnplug(
+        cli::RunRealtime, args, [] { return audio::PlayedSampleCount() > 3 * 16384; }, c.unplug);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    EXPECT_NE(err.find("went away; what was played is in " + out), std::string::npos) << err;
+    EXPECT_GT(test::ReadBytes(out).size(), 1000u);
+  }
 }
 
 // A device that opens but will not start: the command names it, says why, and fails.

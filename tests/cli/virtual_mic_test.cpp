@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/envelope.h"
 #include "tests/support/sound_server_tools.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tool_run.h"
@@ -25,8 +24,6 @@ using test::LinesWith;
 using test::Pactl;
 using test::Program;
 using test::WaitFor;
-
-constexpr int32_t kWindow = 4410;  // 100 ms: the envelope's step
 
 int Microphones() { return LinesWith(Pactl("list sources short"), "mimicbox_microphone"); }
 // The server's modules that make our sink, one line each.
@@ -43,30 +40,6 @@ testing::AssertionResult MicrophoneAppears(const std::string& log) {
       [] { return Microphones() == 1; }, std::chrono::seconds(120),
       "mimicbox_microphone among the sources",
       [&log] { return Pactl("list sources short") + "; the run said: " + test::Slurp(log); });
-}
-
-// Root mean square of each 100-ms window.
-std::vector<double> Envelope(const std::vector<int16_t>& samples) {
-  std::vector<double> envelope;
-  for (size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
-    double sum = 0;
-    for (size_t i = at; i < at + kWindow; ++i) sum += static_cast<double>(samples[i]) * samples[i];
-    envelope.push_back(std::sqrt(sum / kWindow));
-  }
-  return envelope;
-}
-
-double Correlation(const std::vector<double>& a, const std::vector<double>& b, size_t lag) {
-  const size_t n = std::min(a.size(), b.size() - lag);
-  const double meanA = std::accumulate(a.begin(), a.begin() + n, 0.0) / n;
-  const double meanB = std::accumulate(b.begin() + lag, b.begin() + lag + n, 0.0) / n;
-  double ab = 0, aa = 0, bb = 0;
-  for (size_t i = 0; i < n; ++i) {
-    ab += (a[i] - meanA) * (b[i + lag] - meanB);
-    aa += (a[i] - meanA) * (a[i] - meanA);
-    bb += (b[i + lag] - meanB) * (b[i + lag] - meanB);
-  }
-  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
 class VirtualMic : public ::testing::Test {
@@ -121,24 +94,15 @@ TEST_F(VirtualMic, AnotherProgramRecordsTheImitationOfTheSpeech) {
   EXPECT_EQ(Microphones(), 0) << "left after the run";
   EXPECT_EQ(VoiceModules(), "") << "left after the run";
 
-  std::vector<int16_t> speech;
-  std::string error;
-  const std::vector<uint8_t> bytes = test::ReadBytes(File("heard.raw"));
-  std::vector<int16_t> heard(bytes.size() / 2);
-  std::copy_n(bytes.data(), heard.size() * 2, reinterpret_cast<uint8_t*>(heard.data()));
-  const std::vector<uint8_t> wav = test::ReadBytes(File("speech.wav"));
-  ASSERT_GT(wav.size(), 44u);
-  speech.resize((wav.size() - 44) / 2);
-  std::copy_n(wav.data() + 44, speech.size() * 2, reinterpret_cast<uint8_t*>(speech.data()));
+  const std::vector<int16_t> heard = test::RawSamples(File("heard.raw"));
+  const std::vector<int16_t> speech = test::RawSamples(File("speech.wav"), 44);
+  ASSERT_FALSE(speech.empty());
 
-  const std::vector<double> said = Envelope(speech), recorded = Envelope(heard);
+  const std::vector<double> said = test::Envelope(speech), recorded = test::Envelope(heard);
   ASSERT_GT(recorded.size(), said.size()) << "recorded " << heard.size() << " samples";
   // paplay starts after parec, so the imitation comes later in the recording: by the pipeline's
   // 0.44 s and however long the two programs took to start.
-  double best = -1;
-  for (size_t lag = 0; lag + said.size() <= recorded.size(); ++lag)
-    best = std::max(best, Correlation(said, recorded, lag));
-  EXPECT_GT(best, 0.7) << "the recording does not follow the speech";
+  EXPECT_GT(test::BestCorrelation(said, recorded), 0.7) << "the recording does not follow the speech";
   const size_t loud =
       std::count_if(recorded.begin(), recorded.end(), [](double rms) { return rms > 1000; });
   EXPECT_GE(loud, 4 * 7u) << "the imitation is missing or quiet";

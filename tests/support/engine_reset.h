@@ -46,6 +46,8 @@ inline void ResetEngineState() {
   RealTimeReplayLength.store(0);
   RealTimeGateOn.store(false);
   RealTimeGateThresholdDb.store(0.0);
+  RealTimeMonitorDevice.store(-1);
+  RealTimeMonitorPercent.store(100);
   {
     std::lock_guard<std::mutex> hold(MixRingLock);
     MixRingPosition = 0;

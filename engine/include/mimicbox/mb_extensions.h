@@ -40,8 +40,9 @@ MB_EXPORT bool mbx_realtime_set_gate(double threshold_db, bool on);
 /* The monitor of real-time imitation, for the runs started from now on (off at load): with
  * `device` 0 or more, every block or frame played is also played on that playback device, at
  * `volume_percent` percent of its level (docs/audio.md, "Monitor"). The run's own playback device
- * keeps its pace; the loss of either ends the run with "Playback device lost: NAME". A negative
- * `device` turns the monitor off. Returns false, changing nothing, for a volume outside 0 ... 200. */
+ * keeps its pace; the loss of either ends the run with "Playback device lost: NAME", and a monitor
+ * that cannot be opened ends it at its start. A negative `device` turns the monitor off. Returns
+ * false, changing nothing, for a volume outside 0 ... 200. */
 MB_EXPORT bool mbx_realtime_set_monitor(int32_t device, int32_t volume_percent);
 
 #ifdef __cplusplus
