@@ -113,9 +113,10 @@ TEST_F(Soak, ARealTimeRunStoresExactlyTheBlocksPlayed) {
 
   const std::vector<int16_t> played = va::Played();
   const int64_t stored = RealTimeReplayLength.load();
-  ASSERT_EQ(played.size() % kBlockSamples, 0u);
   ASSERT_EQ(stored % kBlockSamples, 0);
-  const int64_t playedBlocks = static_cast<int64_t>(played.size()) / kBlockSamples;
+  // Real time plays in frame-sized periods, so a stop may cut the last block short.
+  const int64_t playedBlocks =
+      (static_cast<int64_t>(played.size()) + kBlockSamples - 1) / kBlockSamples;
   const int64_t storedBlocks = stored / kBlockSamples;
   if (test::FullSoak()) {
     EXPECT_EQ(storedBlocks, kStoreBlocks);
@@ -124,7 +125,7 @@ TEST_F(Soak, ARealTimeRunStoresExactlyTheBlocksPlayed) {
     EXPECT_GE(storedBlocks, playedBlocks);
     EXPECT_LE(storedBlocks, playedBlocks + 4);
   }
-  const int64_t compared = std::min(storedBlocks, playedBlocks) * kBlockSamples;
+  const int64_t compared = std::min(stored, static_cast<int64_t>(played.size()));
   EXPECT_TRUE(std::equal(played.begin(), played.begin() + compared, RealTimeReplay));
   EXPECT_GT(std::count_if(played.begin(), played.end(), [](int16_t s) { return s != 0; }), compared / 4)
       << "the blocks carry the translated voice";
