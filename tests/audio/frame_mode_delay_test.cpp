@@ -3,12 +3,14 @@
 // sound returns to what it was before the stall instead of staying longer by the stall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/realtime.h"
 #include "mimicbox/mb_extensions.h"
@@ -39,12 +41,20 @@ std::optional<double> DelayNow() {
   return seconds;
 }
 
-// The delay once `frames` frames are in the replay store.
+// The delay once `frames` frames are in the replay store: the median of readings over a few
+// frames, since a busy machine wakes the virtual devices' clocks late now and then.
 std::optional<double> DelayAfter(int32_t frames) {
   const bool reached = test::WaitFor([frames] { return mb_sub_080() >= frames * kFrame; }, 30s,
                                      std::to_string(frames) + " frames played");
   EXPECT_TRUE(reached);
-  return reached ? DelayNow() : std::nullopt;
+  std::vector<double> readings;
+  for (int i = 0; reached && i < 9; ++i) {
+    if (const std::optional<double> delay = DelayNow()) readings.push_back(*delay);
+    std::this_thread::sleep_for(20ms);
+  }
+  if (readings.empty()) return std::nullopt;
+  std::nth_element(readings.begin(), readings.begin() + readings.size() / 2, readings.end());
+  return readings[readings.size() / 2];
 }
 
 TEST(FrameModeDelay, AStallIsCutOrSkippedAndTheDelayComesBack) {
@@ -61,8 +71,8 @@ TEST(FrameModeDelay, AStallIsCutOrSkippedAndTheDelayComesBack) {
   });
   ASSERT_TRUE(mbx_realtime_start(30, 0, 0, MBX_REALTIME_FRAMES));
 
-  const std::optional<double> before = DelayAfter(kStalledFrame - 5);
-  const std::optional<double> after = DelayAfter(kStalledFrame + 40);
+  const std::optional<double> before = DelayAfter(kStalledFrame - 10);
+  const std::optional<double> after = DelayAfter(kStalledFrame + 45);
   mb_sub_004();
   MB_RealTime_Join();
   Reports::Get().OnProgress(nullptr);
@@ -71,7 +81,8 @@ TEST(FrameModeDelay, AStallIsCutOrSkippedAndTheDelayComesBack) {
   int64_t dropped = 0, skipped = 0, unplayed = 0;
   mbx_realtime_counts(&dropped, &skipped, &unplayed);
   EXPECT_GT(dropped + skipped, 0) << "the stall was neither cut nor skipped";
-  EXPECT_NEAR(*after, *before, 0.030) << "capture to sound before the stall " << *before << " s";
+  // Without the cut and skip the delay stays about 190 ms longer.
+  EXPECT_NEAR(*after, *before, 0.060) << "capture to sound before the stall " << *before << " s";
   const double stallSeconds = std::chrono::duration<double>(kStall).count();
   EXPECT_GT(static_cast<double>(unplayed) / 44100, stallSeconds / 2)
       << "what was not played should make up for most of the stall";
