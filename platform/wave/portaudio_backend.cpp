@@ -44,9 +44,10 @@ bool InitialiseQuietly() {
 constexpr unsigned long kFramesPerCallback = 4096;
 constexpr double kMinimumLatencySeconds = 0.25;
 // Real time's (Buffering::Small): a quarter of a 46-ms frame per callback, and the device's own
-// low-latency suggestion but at least 60 ms (docs/audio.md gives what was measured with it).
+// low-latency suggestion but at least 30 ms: the smallest of 20 ... 60 ms that gave no late
+// frame, with 40 ms and more giving some (docs/audio.md gives the search).
 constexpr unsigned long kSmallFramesPerCallback = 512;
-constexpr double kSmallMinimumLatencySeconds = 0.060;
+constexpr double kSmallMinimumLatencySeconds = 0.030;
 
 class PortAudioStream final : public Stream {
  public:
