@@ -1,7 +1,6 @@
 #include "frontend/core/live_options.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "frontend/core/text.h"
 
@@ -20,13 +19,8 @@ std::optional<int32_t> MonitorDevice(const LiveOptions& options, const DeviceCho
 }  // namespace
 
 std::optional<int32_t> WholeNumberWithin(std::string_view text, int32_t low, int32_t high) {
-  const std::string_view trimmed = Trim(text);
-  int32_t value = 0;
-  const char* end = trimmed.data() + trimmed.size();
-  const auto [at, error] = std::from_chars(trimmed.data(), end, value);
-  if (trimmed.empty() || error != std::errc() || at != end || value < low || value > high) {
-    return std::nullopt;
-  }
+  const std::optional<int32_t> value = ParseDecimalInt(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }
 

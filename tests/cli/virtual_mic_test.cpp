@@ -21,11 +21,11 @@ namespace mb {
 namespace {
 
 using test::LinesWith;
+using test::MicrophonesListed;
 using test::Pactl;
 using test::Program;
 using test::WaitFor;
 
-int Microphones() { return LinesWith(Pactl("list sources short"), "mimicbox_microphone"); }
 // The server's modules that make our sink, one line each.
 std::string VoiceModules() {
   std::string lines;
@@ -37,7 +37,7 @@ std::string VoiceModules() {
 
 testing::AssertionResult MicrophoneAppears(const std::string& log) {
   return WaitFor(
-      [] { return Microphones() == 1; }, std::chrono::seconds(120),
+      [] { return MicrophonesListed() == 1; }, std::chrono::seconds(120),
       "mimicbox_microphone among the sources",
       [&log] { return Pactl("list sources short") + "; the run said: " + test::Slurp(log); });
 }
@@ -91,7 +91,7 @@ TEST_F(VirtualMic, AnotherProgramRecordsTheImitationOfTheSpeech) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << status << ": " << test::Slurp(File("run.txt"));
   parec.Kill();
-  EXPECT_EQ(Microphones(), 0) << "left after the run";
+  EXPECT_EQ(MicrophonesListed(), 0) << "left after the run";
   EXPECT_EQ(VoiceModules(), "") << "left after the run";
 
   const std::vector<int16_t> heard = test::RawSamples(File("heard.raw"));
@@ -119,7 +119,7 @@ TEST_F(VirtualMic, ASignalEndsTheRunAndTakesTheMicrophoneAway) {
     ASSERT_TRUE(run.Wait(status, std::chrono::seconds(30)));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << status << ": " << test::Slurp(File("run.txt"));
-    EXPECT_EQ(Microphones(), 0);
+    EXPECT_EQ(MicrophonesListed(), 0);
     EXPECT_EQ(VoiceModules(), "");
   }
 }
@@ -132,7 +132,7 @@ TEST_F(VirtualMic, AfterAKilledRunTheNextStillHasExactlyOne) {
   killed.Kill();
   const std::string leftover = VoiceModules();
   ASSERT_EQ(LinesWith(leftover, "mimicbox_voice"), 1) << "the server kept no leftover to remove";
-  ASSERT_EQ(Microphones(), 1);
+  ASSERT_EQ(MicrophonesListed(), 1);
 
   Program next(Run("120"), File("next.txt"), true);
   ASSERT_TRUE(WaitFor(
@@ -142,12 +142,12 @@ TEST_F(VirtualMic, AfterAKilledRunTheNextStillHasExactlyOne) {
       },
       std::chrono::seconds(120), "the next run's own modules",
       [&] { return VoiceModules() + "; the run said: " + test::Slurp(File("next.txt")); }));
-  EXPECT_EQ(Microphones(), 1) << Pactl("list sources short");
+  EXPECT_EQ(MicrophonesListed(), 1) << Pactl("list sources short");
   EXPECT_EQ(LinesWith(VoiceModules(), "mimicbox_voice"), 1);
   next.Signal(SIGTERM);
   int status = 0;
   ASSERT_TRUE(next.Wait(status, std::chrono::seconds(30)));
-  EXPECT_EQ(Microphones(), 0);
+  EXPECT_EQ(MicrophonesListed(), 0);
   EXPECT_EQ(VoiceModules(), "");
 }
 

@@ -15,12 +15,7 @@
 namespace quill {
 namespace {
 
-using mb::test::LinesWith;
-using mb::test::Pactl;
-
-int MicrophonesOnTheServer() {
-  return LinesWith(Pactl("list sources short"), "mimicbox_microphone");
-}
+using mb::test::MicrophonesListed;
 
 TEST(SystemMicrophone, OnASoundServerIsOfferedMadeAndDropped) {
   const MicrophoneMaker maker = SystemMicrophones();
@@ -35,9 +30,9 @@ TEST(SystemMicrophone, OnASoundServerIsOfferedMadeAndDropped) {
     ASSERT_GT(microphone->PlaybackDevice(), 0);
     ASSERT_LT(microphone->PlaybackDevice(), static_cast<int32_t>(playback.size()));
     EXPECT_EQ(playback[microphone->PlaybackDevice()], "Mimicbox Voice");
-    EXPECT_EQ(MicrophonesOnTheServer(), 1);
+    EXPECT_EQ(MicrophonesListed(), 1);
     microphone.reset();
-    EXPECT_EQ(MicrophonesOnTheServer(), 0) << "dropped with the object";
+    EXPECT_EQ(MicrophonesListed(), 0) << "dropped with the object";
   }
 }
 

@@ -41,6 +41,9 @@ inline int LinesWith(const std::string& text, const std::string& word) {
   return count;
 }
 
+// How many "Mimicbox Microphone" sources the server at PULSE_SERVER lists.
+inline int MicrophonesListed() { return LinesWith(Pactl("list sources short"), "mimicbox_microphone"); }
+
 // A program started with `argv`, its standard output into `output` (and its errors too, with
 // `withErrors`); killed when it goes, unless it has been waited for.
 class Program {
